@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vardenkol {
+
+// The audio library bass.dll, loaded at run time. The calls mirror the library's own;
+// their results are as the library returns them (0 for failure).
+class AudioLibrary {
+ public:
+  virtual ~AudioLibrary() = default;
+
+  // Loads the library at this full path and binds every call; throws Failure when the
+  // file is no loadable library or lacks a call. Nothing else may be called before.
+  virtual void load(const std::string& path) = 0;
+
+  virtual std::uint32_t BASS_GetVersion() = 0;
+  virtual bool BASS_Init(int device, std::uint32_t frequency, std::uint32_t flags,
+                         void* window) = 0;
+  virtual bool BASS_Free() = 0;
+  virtual int BASS_ErrorGetCode() = 0;
+  virtual std::uint32_t BASS_StreamCreateFile(const std::string& path, std::uint32_t flags) = 0;
+  virtual bool BASS_StreamFree(std::uint32_t handle) = 0;
+  virtual bool BASS_ChannelPlay(std::uint32_t handle, bool restart) = 0;
+  virtual std::uint32_t BASS_ChannelIsActive(std::uint32_t handle) = 0;
+};
+
+}  // namespace vardenkol

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "audio_library.h"
+#include "event_pump.h"
+#include "open_file_dialog.h"
+#include "program_exit.h"
+#include "serial_port.h"
+#include "settings_store.h"
+#include "window.h"
+
+namespace vardenkol {
+
+// What the controller talks to. Each piece outlives the controller.
+struct Platform {
+  Window& window;
+  MessageBoxes& boxes;
+  OpenFileDialog& cmdOpenFile;
+  SerialPort& Comport;
+  AudioLibrary& audio;
+  SettingsStore& settings;
+  EventPump& events;
+  ProgramExit& exit;
+};
+
+// The one object behind frmSpeakers: all run-time state and every event entry point.
+// The member routines are grouped by subsystem, each group in its own source file.
+class Controller {
+ public:
+  Controller(std::string programDirectory, Platform platform);
+
+  // Event entry points (controller.cpp).
+  void Form_Load();
+  void Form_Unload();  // ends the program
+  void Command1_Click(int channel);
+  void btnOpen_Click(int channel);
+  void test_Click();
+  void Opslaan_Click();
+  void Timer1_Timer();
+  void Timer2_Timer();
+
+  // Shared routines.
+  void Error_(const std::string& message);
+  bool LoadChannel(int channel, const std::string& path);
+  void PlayChannel(int channel);
+  bool IsPlaying(std::int16_t channel);
+
+  // Window-level state.
+  bool ComOpen = false;
+  bool ExtHW = false;
+  bool Initialised = false;
+  bool Running = false;
+  std::int16_t SeqChannel = -1;
+  std::string RxBuffer;
+
+  // Per-channel tables.
+  std::array<std::uint32_t, kChannelCount> SpeakerFlag{};
+  std::array<std::uint32_t, kChannelCount> Chan{};
+  std::array<std::string, kChannelCount> SoundFile;
+
+ private:
+  // Start-up steps and tick steps, each defined with its subsystem.
+  void PortStep();          // link.cpp
+  void AudioDeviceStep();   // audio_device.cpp
+  void SettingsStep();      // settings.cpp
+  bool ChannelLoadingStep();  // settings.cpp; false when a stored sound failed
+  void SequenceStep();      // test_sequence.cpp
+  void IndicatorPass();     // indicators.cpp
+  void FrameStep();         // link.cpp
+  void HandshakeAttempt();  // link.cpp
+  void PortShutdown();      // link.cpp
+  void SaveSettings();      // settings.cpp
+  void SelectSound(int channel);  // sound_selection.cpp
+
+  void LinkFailed();  // link.cpp
+  // Runs a tick; a failure ends it and is shown, unless a failure box is already open.
+  void ReportFailure(const std::function<void()>& tick);
+  // Shows the box, then ends the program.
+  void Fatal(const std::string& text, const std::string& caption, BoxIcon icon);
+
+  std::string programDirectory_;
+  Platform platform_;
+  bool failureBoxOpen_ = false;
+};
+
+}  // namespace vardenkol

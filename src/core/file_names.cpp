@@ -1,0 +1,37 @@
+#include "file_names.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace vardenkol {
+namespace {
+
+#ifdef _WIN32
+constexpr const char* kSeparators = "\\/";
+constexpr char kPreferredSeparator = '\\';
+#else
+constexpr const char* kSeparators = "/";
+constexpr char kPreferredSeparator = '/';
+#endif
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+  if (path.empty()) return false;
+  std::error_code error;
+  return std::filesystem::is_regular_file(std::filesystem::path(path), error);
+}
+
+std::string RPP(const std::string& directory) {
+  if (!directory.empty() && directory.find_last_of(kSeparators) == directory.size() - 1) {
+    return directory;
+  }
+  return directory + kPreferredSeparator;
+}
+
+std::string FileNameOf(const std::string& path) {
+  const auto separator = path.find_last_of(kSeparators);
+  return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+}  // namespace vardenkol

@@ -1,0 +1,29 @@
+#include "controller.h"
+#include "ignore_failure.h"
+
+namespace vardenkol {
+namespace {
+
+constexpr std::uint32_t kExplorerMustExistNoReadOnly = 0x81004;
+
+}  // namespace
+
+void Controller::SelectSound(int channel) {
+  OpenFileDialog& dialog = platform_.cmdOpenFile;
+  dialog.CancelError = true;
+  dialog.Flags = kExplorerMustExistNoReadOnly;
+  dialog.DialogTitle = "Open";
+  dialog.Filter = "DOVIVERI Wave files|*.wav";
+  // Cancelled, or a dialog that failed otherwise: nothing was chosen, nothing changes.
+  if (!IgnoreFailure([&] { dialog.ShowOpen(); })) return;
+
+  bool loaded = false;
+  IgnoreFailure([&] { loaded = LoadChannel(channel, dialog.FileName); });
+  if (!loaded) return;
+  SoundFile.at(channel) = dialog.FileName;
+  IgnoreFailure([&] {
+    if (!IsPlaying(static_cast<std::int16_t>(channel))) PlayChannel(channel);
+  });
+}
+
+}  // namespace vardenkol

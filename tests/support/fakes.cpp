@@ -1,0 +1,166 @@
+#include "fakes.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/failure.h"
+
+namespace vardenkol::testing {
+
+FakeWindow::FakeWindow() {
+  openCaptions.fill("Open nieuw geluid...");
+  sensors.fill(kRed);
+}
+
+void FakeWindow::setOpenCaption(int channel, const std::string& caption) {
+  openCaptions.at(channel) = caption;
+}
+
+Colour FakeWindow::sensorColour(int channel) const {
+  if (failingSensor == channel) throw Failure("Sensor square unreadable");
+  return sensors.at(channel);
+}
+
+void FakeWindow::setSensorColour(int channel, Colour colour) { sensors.at(channel) = colour; }
+
+void FakeWindow::setStatus(const std::string& text) {
+  status = text;
+  statusHistory.push_back(text);
+}
+
+void FakeBoxes::show(const std::string& text, const std::optional<std::string>& caption,
+                     BoxIcon icon) {
+  log_.push_back("box " + text);
+  shown.push_back({text, caption, icon});
+  if (whileOpen) whileOpen();
+}
+
+void FakeDialog::ShowOpen() {
+  ++shownCount;
+  initialFileNameSeen = FileName;
+  std::optional<std::string> choice;
+  if (!choices.empty()) {
+    choice = choices.front();
+    choices.pop_front();
+  }
+  if (!choice) {
+    if (CancelError) throw Failure("Cancel was selected.", kCancelError);
+    return;
+  }
+  FileName = *choice;
+}
+
+void FakePort::setCommPort(int number) { log_.push_back("port.CommPort " + std::to_string(number)); }
+
+void FakePort::setSettings(const std::string& settings) {
+  log_.push_back("port.Settings " + settings);
+}
+
+void FakePort::setInputLen(int length) { log_.push_back("port.InputLen " + std::to_string(length)); }
+
+void FakePort::setPortOpen(bool open) {
+  log_.push_back(open ? "port.open" : "port.close");
+  if (open && missing) throw Failure("COM1 ontbreekt");
+  open_ = open;
+}
+
+std::string FakePort::input() {
+  ++inputCount;
+  if (lost || !open_) throw Failure("De verbinding met COM1 is verbroken.");
+  return std::exchange(incoming, {});
+}
+
+void FakePort::output(const std::string& bytes) {
+  if (lost || !open_) throw Failure("De verbinding met COM1 is verbroken.");
+  sent += bytes;
+}
+
+void FakeAudio::load(const std::string& path) {
+  log_.push_back("audio.load " + path);
+  if (loadFails) throw Failure("not a library");
+}
+
+std::uint32_t FakeAudio::BASS_GetVersion() {
+  log_.push_back("audio.GetVersion");
+  return version;
+}
+
+bool FakeAudio::BASS_Init(int device, std::uint32_t frequency, std::uint32_t flags, void*) {
+  log_.push_back("audio.Init " + std::to_string(device) + " " + std::to_string(frequency) + " " +
+                 std::to_string(flags));
+  const bool result = initCalls_ < initResults.size() ? initResults[initCalls_] : true;
+  ++initCalls_;
+  if (!result) errorCode = 3;
+  return result;
+}
+
+bool FakeAudio::BASS_Free() {
+  log_.push_back("audio.Free");
+  streams_.clear();
+  return true;
+}
+
+std::uint32_t FakeAudio::BASS_StreamCreateFile(const std::string& path, std::uint32_t flags) {
+  log_.push_back("audio.StreamCreateFile " + path);
+  if (std::find(refusedPaths.begin(), refusedPaths.end(), path) != refusedPaths.end()) {
+    errorCode = 41;
+    return 0;
+  }
+  const std::uint32_t handle = nextHandle_++;
+  streams_[handle] = Stream{path, flags};
+  return handle;
+}
+
+bool FakeAudio::BASS_StreamFree(std::uint32_t handle) {
+  if (handle != 0) log_.push_back("audio.StreamFree " + std::to_string(handle));
+  return streams_.erase(handle) > 0 || handle == 0;
+}
+
+bool FakeAudio::BASS_ChannelPlay(std::uint32_t handle, bool) {
+  const auto stream = streams_.find(handle);
+  if (stream == streams_.end()) {
+    errorCode = 5;
+    return false;
+  }
+  if (stream->second.remainingTicks == 0) {
+    const auto length = lengthInTicks.find(stream->second.path);
+    stream->second.remainingTicks = length == lengthInTicks.end() ? 3 : length->second;
+    started.push_back(handle);
+  }
+  return true;
+}
+
+std::uint32_t FakeAudio::BASS_ChannelIsActive(std::uint32_t handle) {
+  ++isActiveCalls;
+  return playing(handle) ? 1 : 0;
+}
+
+void FakeAudio::advance() {
+  for (auto& [handle, stream] : streams_) {
+    if (stream.remainingTicks > 0) --stream.remainingTicks;
+  }
+}
+
+bool FakeAudio::playing(std::uint32_t handle) const {
+  const auto stream = streams_.find(handle);
+  return stream != streams_.end() && stream->second.remainingTicks > 0;
+}
+
+std::string FakeAudio::pathOf(std::uint32_t handle) const {
+  const auto stream = streams_.find(handle);
+  return stream == streams_.end() ? std::string() : stream->second.path;
+}
+
+void FakeSettings::writeFields(const std::array<std::string, kChannelCount>& written) {
+  if (writeFails) throw Failure("De instellingen konden niet worden opgeslagen: schijf vol");
+  writes.push_back(written);
+  fields = std::vector<std::string>(written.begin(), written.end());
+}
+
+void FakeEventPump::processEvents(std::chrono::milliseconds limit) {
+  ++calls;
+  clock += std::min(step, limit);
+  if (onEvents) onEvents();
+}
+
+}  // namespace vardenkol::testing
