@@ -14,8 +14,7 @@ constexpr std::uint32_t kSpeakerAssignment = 0x800;
 // Pair in bits 24-26 (1 front, 2 rear, 3 centre/LFE, 4 side), member in bit 28 or 29.
 // Channels 6 and 7 take the side pair right member first.
 constexpr std::array<std::uint32_t, kChannelCount> kSpeakerFlags = {
-    0x11000000, 0x21000000, 0x12000000, 0x22000000,
-    0x13000000, 0x23000000, 0x24000000, 0x14000000,
+    0x11000000, 0x21000000, 0x12000000, 0x22000000, 0x13000000, 0x23000000, 0x24000000, 0x14000000,
 };
 
 }  // namespace

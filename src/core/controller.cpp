@@ -32,13 +32,21 @@ void Controller::Form_Unload() {
   platform_.exit.endProgram(0);
 }
 
-void Controller::Command1_Click(int channel) { PlayChannel(channel); }
+void Controller::Command1_Click(int channel) {
+  PlayChannel(channel);
+}
 
-void Controller::btnOpen_Click(int channel) { SelectSound(channel); }
+void Controller::btnOpen_Click(int channel) {
+  SelectSound(channel);
+}
 
-void Controller::test_Click() { Running = false; }
+void Controller::test_Click() {
+  Running = false;
+}
 
-void Controller::Opslaan_Click() { SaveSettings(); }
+void Controller::Opslaan_Click() {
+  SaveSettings();
+}
 
 void Controller::Timer1_Timer() {
   ReportFailure([&] {

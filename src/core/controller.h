@@ -49,6 +49,12 @@ class Controller {
   void PlayChannel(int channel);
   bool IsPlaying(std::int16_t channel);
 
+  // The steps of the two ticks.
+  void SequenceStep();      // test_sequence.cpp
+  void IndicatorPass();     // indicators.cpp
+  void FrameStep();         // link.cpp
+  void HandshakeAttempt();  // link.cpp
+
   // Window-level state.
   bool ComOpen = false;
   bool ExtHW = false;
@@ -63,17 +69,13 @@ class Controller {
   std::array<std::string, kChannelCount> SoundFile;
 
  private:
-  // Start-up steps and tick steps, each defined with its subsystem.
-  void PortStep();          // link.cpp
-  void AudioDeviceStep();   // audio_device.cpp
-  void SettingsStep();      // settings.cpp
-  bool ChannelLoadingStep();  // settings.cpp; false when a stored sound failed
-  void SequenceStep();      // test_sequence.cpp
-  void IndicatorPass();     // indicators.cpp
-  void FrameStep();         // link.cpp
-  void HandshakeAttempt();  // link.cpp
-  void PortShutdown();      // link.cpp
-  void SaveSettings();      // settings.cpp
+  // Start-up steps, each defined with its subsystem.
+  void PortStep();                // link.cpp
+  void AudioDeviceStep();         // audio_device.cpp
+  void SettingsStep();            // settings.cpp
+  bool ChannelLoadingStep();      // settings.cpp; false when a stored sound failed
+  void PortShutdown();            // link.cpp
+  void SaveSettings();            // settings.cpp
   void SelectSound(int channel);  // sound_selection.cpp
 
   void LinkFailed();  // link.cpp

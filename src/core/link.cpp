@@ -54,7 +54,9 @@ void Controller::LinkFailed() {
   ExtHW = false;
 }
 
-void Controller::PortShutdown() { platform_.Comport.setPortOpen(false); }
+void Controller::PortShutdown() {
+  platform_.Comport.setPortOpen(false);
+}
 
 void Controller::HandshakeAttempt() {
   if (!ComOpen || ExtHW) return;

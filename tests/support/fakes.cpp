@@ -21,7 +21,9 @@ Colour FakeWindow::sensorColour(int channel) const {
   return sensors.at(channel);
 }
 
-void FakeWindow::setSensorColour(int channel, Colour colour) { sensors.at(channel) = colour; }
+void FakeWindow::setSensorColour(int channel, Colour colour) {
+  sensors.at(channel) = colour;
+}
 
 void FakeWindow::setStatus(const std::string& text) {
   status = text;
@@ -50,13 +52,17 @@ void FakeDialog::ShowOpen() {
   FileName = *choice;
 }
 
-void FakePort::setCommPort(int number) { log_.push_back("port.CommPort " + std::to_string(number)); }
+void FakePort::setCommPort(int number) {
+  log_.push_back("port.CommPort " + std::to_string(number));
+}
 
 void FakePort::setSettings(const std::string& settings) {
   log_.push_back("port.Settings " + settings);
 }
 
-void FakePort::setInputLen(int length) { log_.push_back("port.InputLen " + std::to_string(length)); }
+void FakePort::setInputLen(int length) {
+  log_.push_back("port.InputLen " + std::to_string(length));
+}
 
 void FakePort::setPortOpen(bool open) {
   log_.push_back(open ? "port.open" : "port.close");
