@@ -1,0 +1,68 @@
+#include "audio/bass_library.h"
+
+#include "core/failure.h"
+
+namespace vardenkol {
+
+namespace {
+
+template <typename Function>
+void bind(const SharedLibrary& library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(library.symbol(name));
+}
+
+}  // namespace
+
+void BassLibrary::load(const std::string& path) {
+  SharedLibrary library(path);
+  Calls calls{};
+  bind(library, "BASS_GetVersion", calls.getVersion);
+  bind(library, "BASS_Init", calls.init);
+  bind(library, "BASS_Free", calls.free);
+  bind(library, "BASS_ErrorGetCode", calls.errorGetCode);
+  bind(library, "BASS_StreamCreateFile", calls.streamCreateFile);
+  bind(library, "BASS_StreamFree", calls.streamFree);
+  bind(library, "BASS_ChannelPlay", calls.channelPlay);
+  bind(library, "BASS_ChannelIsActive", calls.channelIsActive);
+  loaded_.emplace(Loaded{std::move(library), calls});
+}
+
+const BassLibrary::Calls& BassLibrary::calls() const {
+  if (!loaded_) throw Failure("De audiobibliotheek is nog niet geladen.");
+  return loaded_->calls;
+}
+
+std::uint32_t BassLibrary::BASS_GetVersion() {
+  return calls().getVersion();
+}
+
+bool BassLibrary::BASS_Init(int device, std::uint32_t frequency, std::uint32_t flags,
+                            void* window) {
+  return calls().init(device, frequency, flags, window, nullptr) != 0;
+}
+
+bool BassLibrary::BASS_Free() {
+  return calls().free() != 0;
+}
+
+int BassLibrary::BASS_ErrorGetCode() {
+  return calls().errorGetCode();
+}
+
+std::uint32_t BassLibrary::BASS_StreamCreateFile(const std::string& path, std::uint32_t flags) {
+  return calls().streamCreateFile(0, path.c_str(), 0, 0, flags);
+}
+
+bool BassLibrary::BASS_StreamFree(std::uint32_t handle) {
+  return calls().streamFree(handle) != 0;
+}
+
+bool BassLibrary::BASS_ChannelPlay(std::uint32_t handle, bool restart) {
+  return calls().channelPlay(handle, restart ? 1 : 0) != 0;
+}
+
+std::uint32_t BassLibrary::BASS_ChannelIsActive(std::uint32_t handle) {
+  return calls().channelIsActive(handle);
+}
+
+}  // namespace vardenkol

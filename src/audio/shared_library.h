@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+namespace vardenkol {
+
+// A shared library loaded at run time, unloaded when this goes. The one place that talks to
+// the platform's loader.
+class SharedLibrary {
+ public:
+  // Loads the library at this full path with every reference bound at once; throws Failure
+  // with the loader's reason.
+  explicit SharedLibrary(const std::string& path);
+  SharedLibrary(SharedLibrary&& other) noexcept;
+  SharedLibrary& operator=(SharedLibrary&& other) noexcept;
+  ~SharedLibrary();
+
+  // The address of an exported function; throws Failure with the loader's reason.
+  void* symbol(const char* name) const;
+
+ private:
+  void* handle_;
+};
+
+}  // namespace vardenkol
