@@ -1,0 +1,81 @@
+// Builds the window and the controller, wires every event to its entry point, runs the
+// start-up and then the event loop.
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <cstdio>
+#include <cstdlib>
+
+#include "audio/bass_library.h"
+#include "config/settings_file.h"
+#include "core/controller.h"
+#include "core/file_names.h"
+#include "link/com_port.h"
+#include "ui/fonts.h"
+#include "ui/frm_speakers.h"
+#include "ui/qt_event_pump.h"
+#include "ui/qt_message_boxes.h"
+#include "ui/qt_open_file_dialog.h"
+
+namespace {
+
+using namespace vardenkol;
+
+// Ends the process at once: nothing on the stack, and no destructor, runs after it.
+class ProcessExit : public ProgramExit {
+ public:
+  [[noreturn]] void endProgram(int exitCode) override {
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+  }
+};
+
+void connectEvents(FrmSpeakers& window, Controller& controller) {
+  for (int channel = 0; channel < kChannelCount; ++channel) {
+    QObject::connect(window.btnOpen(channel), &QPushButton::clicked, &window,
+                     [&controller, channel] { controller.btnOpen_Click(channel); });
+    QObject::connect(window.Command1(channel), &QPushButton::clicked, &window,
+                     [&controller, channel] { controller.Command1_Click(channel); });
+  }
+  QObject::connect(window.test(), &QPushButton::clicked, &window,
+                   [&controller] { controller.test_Click(); });
+  QObject::connect(window.Opslaan(), &QPushButton::clicked, &window,
+                   [&controller] { controller.Opslaan_Click(); });
+  QObject::connect(&window.Timer1, &QTimer::timeout, &window,
+                   [&controller] { controller.Timer1_Timer(); });
+  QObject::connect(&window.Timer2, &QTimer::timeout, &window,
+                   [&controller] { controller.Timer2_Timer(); });
+  QObject::connect(&window, &FrmSpeakers::unloading, &window,
+                   [&controller] { controller.Form_Unload(); });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(kApplicationTitle);
+  installFontSubstitutes();
+
+  const std::string programDirectory =
+      QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+
+  FrmSpeakers window;
+  QtMessageBoxes boxes(&window);
+  QtOpenFileDialog dialog(&window);
+  ComPort port(programDirectory);
+  BassLibrary audio;
+  SettingsFile settings(RPP(programDirectory) + "settings.dat");
+  QtEventPump events;
+  ProcessExit exit;
+  Controller controller(programDirectory,
+                        Platform{window, boxes, dialog, port, audio, settings, events, exit});
+  connectEvents(window, controller);
+
+  controller.Form_Load();
+  // The ticks start only now, so none runs inside the start-up's own boxes.
+  window.show();
+  window.Timer1.start();
+  window.Timer2.start();
+  return application.exec();
+}
