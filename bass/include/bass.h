@@ -33,7 +33,7 @@ extern "C" {
 #define BASS_ERROR_INIT 8     /* BASS_Init has not succeeded */
 #define BASS_ERROR_ALREADY 14 /* BASS_Init has succeeded already */
 #define BASS_ERROR_ILLPARAM 20
-#define BASS_ERROR_DEVICE 23  /* no device of that number */
+#define BASS_ERROR_DEVICE 23 /* no device of that number */
 #define BASS_ERROR_NOTAVAIL 37
 #define BASS_ERROR_FILEFORM 41 /* not a WAV file with audio in it */
 #define BASS_ERROR_SPEAKER 42  /* the device has no such speaker */
@@ -76,8 +76,8 @@ BASS_API int BASS_ErrorGetCode(void);
  * or arguments), BASS_ERROR_SPEAKER (the device lacks that speaker), BASS_ERROR_FILEOPEN
  * (missing or unreadable file, a directory), BASS_ERROR_FILEFORM (not a WAV file,
  * damaged, or without audio frames) or BASS_ERROR_MEM. */
-BASS_API uint32_t BASS_StreamCreateFile(int mem, const void* file, uint64_t offset,
-                                        uint64_t length, uint32_t flags);
+BASS_API uint32_t BASS_StreamCreateFile(int mem, const void* file, uint64_t offset, uint64_t length,
+                                        uint32_t flags);
 
 /* Stops the stream at once and frees it; freeing 0 does nothing and succeeds.
  * Returns 1 on success, 0 with BASS_ERROR_HANDLE for any other handle that is not live. */

@@ -6,8 +6,12 @@ namespace {
 thread_local int code_of_this_thread = 0;
 }
 
-void set_last_error(int code) { code_of_this_thread = code; }
+void set_last_error(int code) {
+  code_of_this_thread = code;
+}
 
-int last_error() { return code_of_this_thread; }
+int last_error() {
+  return code_of_this_thread;
+}
 
 }  // namespace bass

@@ -28,10 +28,9 @@ std::optional<Speaker> speaker_of_flags(std::uint32_t flags) {
 }
 
 std::span<const Speaker> default_layout(int channels) {
-  static constexpr std::array alsa_order{Speaker::front_left, Speaker::front_right,
-                                         Speaker::rear_left,  Speaker::rear_right,
-                                         Speaker::centre,     Speaker::lfe,
-                                         Speaker::side_left,  Speaker::side_right};
+  static constexpr std::array alsa_order{
+      Speaker::front_left, Speaker::front_right, Speaker::rear_left, Speaker::rear_right,
+      Speaker::centre,     Speaker::lfe,         Speaker::side_left, Speaker::side_right};
   return std::span(alsa_order).first(static_cast<std::size_t>(channels));
 }
 

@@ -7,8 +7,16 @@
 namespace bass {
 
 // A loudspeaker position of a 7.1 layout.
-enum class Speaker { front_left, front_right, rear_left, rear_right, centre, lfe, side_left,
-                     side_right };
+enum class Speaker {
+  front_left,
+  front_right,
+  rear_left,
+  rear_right,
+  centre,
+  lfe,
+  side_left,
+  side_right
+};
 
 // The speaker that a stream's flags name; nothing when the flags name no single speaker
 // or hold other bits.

@@ -1,0 +1,159 @@
+// The exported C functions: argument checks, handles and error codes around the engine.
+
+#include <memory>
+#include <mutex>
+
+#include "alsa_output.h"
+#include "bass.h"
+#include "engine.h"
+#include "last_error.h"
+#include "output_choice.h"
+#include "speaker.h"
+
+namespace bass {
+
+namespace {
+
+constexpr std::uint32_t version = 0x00010002;
+constexpr int default_device = 1;
+constexpr std::uint32_t lowest_rate = 8000;
+constexpr std::uint32_t highest_rate = 192000;
+
+// Everything the C functions share. The mutex is held only for map look-ups and list swaps,
+// never while a file is decoded or a device is opened or closed.
+struct Library {
+  std::mutex mutex;
+  OutputOpener opener = open_alsa_output;
+  std::unique_ptr<Engine> engine;
+  std::uint64_t engine_serial = 0;  // tells a re-initialised device from the one before
+  std::uint32_t last_handle = 0;
+};
+
+Library& library() {
+  static Library instance;
+  return instance;
+}
+
+int fail(int code) {
+  set_last_error(code);
+  return 0;
+}
+
+}  // namespace
+
+void use_output(OutputOpener opener) {
+  std::lock_guard lock(library().mutex);
+  library().opener = std::move(opener);
+}
+
+}  // namespace bass
+
+using bass::fail;
+using bass::library;
+using bass::set_last_error;
+
+extern "C" {
+
+uint32_t BASS_GetVersion(void) {
+  return bass::version;
+}
+
+int BASS_Init(int device, uint32_t freq, uint32_t flags, void* /*win*/, const void* /*clsid*/) {
+  if (device != bass::default_device) return fail(BASS_ERROR_DEVICE);
+  if ((flags & ~BASS_DEVICE_SPEAKERS) != 0 || freq < bass::lowest_rate ||
+      freq > bass::highest_rate) {
+    return fail(BASS_ERROR_ILLPARAM);
+  }
+  const int channels = (flags & BASS_DEVICE_SPEAKERS) != 0 ? 8 : 2;
+  bass::OutputOpener opener;
+  {
+    std::lock_guard lock(library().mutex);
+    if (library().engine) return fail(BASS_ERROR_ALREADY);
+    opener = library().opener;
+  }
+  int error = BASS_OK;
+  auto engine = bass::Engine::open(opener, freq, channels, error);
+  if (!engine) return fail(error);
+  std::lock_guard lock(library().mutex);
+  if (library().engine) return fail(BASS_ERROR_ALREADY);
+  library().engine = std::move(engine);
+  ++library().engine_serial;
+  set_last_error(BASS_OK);
+  return 1;
+}
+
+int BASS_Free(void) {
+  std::unique_ptr<bass::Engine> engine;
+  {
+    std::lock_guard lock(library().mutex);
+    engine = std::move(library().engine);
+  }
+  if (!engine) return fail(BASS_ERROR_INIT);
+  engine.reset();
+  set_last_error(BASS_OK);
+  return 1;
+}
+
+int BASS_ErrorGetCode(void) {
+  return bass::last_error();
+}
+
+uint32_t BASS_StreamCreateFile(int mem, const void* file, uint64_t offset, uint64_t length,
+                               uint32_t flags) {
+  const auto speaker = bass::speaker_of_flags(flags);
+  std::uint32_t rate = 0;
+  int slot = 0;
+  std::uint64_t serial = 0;
+  {
+    std::lock_guard lock(library().mutex);
+    if (!library().engine) return fail(BASS_ERROR_INIT);
+    if (mem != 0 || file == nullptr || offset != 0 || length != 0 || !speaker) {
+      return fail(BASS_ERROR_ILLPARAM);
+    }
+    const auto found = library().engine->slot_of(*speaker);
+    if (!found) return fail(BASS_ERROR_SPEAKER);
+    rate = library().engine->rate();
+    slot = *found;
+    serial = library().engine_serial;
+  }
+  int error = BASS_OK;
+  std::shared_ptr<bass::Stream> stream =
+      bass::Stream::open(static_cast<const char*>(file), rate, slot, error);
+  if (!stream) return fail(error);
+  std::lock_guard lock(library().mutex);
+  if (!library().engine || library().engine_serial != serial) return fail(BASS_ERROR_INIT);
+  const std::uint32_t handle = ++library().last_handle;
+  library().engine->add(handle, std::move(stream));
+  set_last_error(BASS_OK);
+  return handle;
+}
+
+int BASS_StreamFree(uint32_t handle) {
+  std::lock_guard lock(library().mutex);
+  if (handle != 0 && (!library().engine || !library().engine->remove(handle))) {
+    return fail(BASS_ERROR_HANDLE);
+  }
+  set_last_error(BASS_OK);
+  return 1;
+}
+
+int BASS_ChannelPlay(uint32_t handle, int restart) {
+  std::lock_guard lock(library().mutex);
+  bass::Stream* stream = library().engine ? library().engine->find(handle) : nullptr;
+  if (stream == nullptr) return fail(BASS_ERROR_HANDLE);
+  if (restart != 0) return fail(BASS_ERROR_ILLPARAM);
+  const int result = library().engine->play(*stream);
+  if (result != BASS_OK) return fail(result);
+  set_last_error(BASS_OK);
+  return 1;
+}
+
+uint32_t BASS_ChannelIsActive(uint32_t handle) {
+  std::lock_guard lock(library().mutex);
+  const bass::Stream* stream = library().engine ? library().engine->find(handle) : nullptr;
+  if (stream == nullptr) return fail(BASS_ERROR_HANDLE);
+  set_last_error(BASS_OK);
+  return stream->active() ? 1 : 0;
+}
+
+}  // extern "C"

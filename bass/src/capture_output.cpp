@@ -1,0 +1,91 @@
+#include "capture_output.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "alsa_output.h"
+#include "bass.h"
+#include "output.h"
+#include "output_choice.h"
+
+namespace bass {
+
+class CaptureOutput final : public Output {
+ public:
+  CaptureOutput(std::shared_ptr<Capture> capture, std::uint32_t rate, int channels)
+      : capture_(std::move(capture)), rate_(rate) {
+    capture_->channels_ = channels;
+    capture_->capacity_frames_ = static_cast<std::size_t>(capture_->capacity_.count()) * rate;
+    capture_->samples_.assign(capture_->capacity_frames_ * channels, 0.0F);
+    capture_->frames_mixed_.store(0);
+    capture_->unplugged_.store(false);
+  }
+
+  ~CaptureOutput() override {
+    stopping_.store(true);
+    if (thread_.joinable()) thread_.join();
+  }
+
+  std::vector<std::optional<Speaker>> layout() const override {
+    if (!capture_->layout_.empty()) return capture_->layout_;
+    const auto order = default_layout(capture_->channels_);
+    return {order.begin(), order.end()};
+  }
+
+  void start(Renderer& renderer) override {
+    thread_ = std::thread([this, &renderer] { run(renderer); });
+  }
+
+ private:
+  void run(Renderer& renderer) {
+    const auto channels = static_cast<std::size_t>(capture_->channels_);
+    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(Capture::period_frames) / rate_));
+    std::vector<float> frames(Capture::period_frames * channels);
+    auto due = std::chrono::steady_clock::now();
+    while (!stopping_.load()) {
+      if (capture_->unplugged_.load()) {
+        renderer.device_lost();
+        return;
+      }
+      renderer.render(frames.data(), Capture::period_frames);
+      const std::size_t mixed = capture_->frames_mixed_.load(std::memory_order_relaxed);
+      const std::size_t keep =
+          std::min(Capture::period_frames,
+                   capture_->capacity_frames_ - std::min(mixed, capture_->capacity_frames_));
+      std::copy_n(frames.begin(), keep * channels, capture_->samples_.begin() + mixed * channels);
+      capture_->frames_mixed_.store(mixed + Capture::period_frames, std::memory_order_release);
+      due += period;
+      std::this_thread::sleep_until(due);
+    }
+  }
+
+  std::shared_ptr<Capture> capture_;
+  const std::uint32_t rate_;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+std::shared_ptr<Capture> Capture::install(std::chrono::seconds capacity,
+                                          std::vector<std::optional<Speaker>> layout) {
+  auto capture = std::shared_ptr<Capture>(new Capture(capacity, std::move(layout)));
+  use_output([capture](std::uint32_t rate, int channels) {
+    return OpenedOutput{std::make_unique<CaptureOutput>(capture, rate, channels), BASS_OK};
+  });
+  return capture;
+}
+
+void Capture::uninstall() {
+  use_output(open_alsa_output);
+}
+
+std::vector<float> Capture::slot(int slot) const {
+  const std::size_t frames = std::min(frames_mixed(), capacity_frames_);
+  std::vector<float> samples(frames);
+  for (std::size_t frame = 0; frame < frames; ++frame) {
+    samples[frame] = samples_[frame * channels_ + slot];
+  }
+  return samples;
+}
+
+}  // namespace bass

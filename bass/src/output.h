@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "speaker.h"
+
+namespace bass {
+
+// What an output asks of the mixer, from the output's own thread.
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+  // Fills `frames` interleaved frames. Never blocks, allocates or touches a file.
+  virtual void render(float* interleaved, std::size_t frames) = 0;
+  // The device has gone away; render is not called again.
+  virtual void device_lost() = 0;
+};
+
+// An open playback device of 32-bit float frames that pulls them from a Renderer on a
+// thread of its own. Destroying it stops that thread.
+class Output {
+ public:
+  virtual ~Output() = default;
+  // The speaker each interleaved slot carries; nothing for a slot of another position.
+  virtual std::vector<std::optional<Speaker>> layout() const = 0;
+  // Called once; render runs from then until destruction or loss of the device.
+  virtual void start(Renderer& renderer) = 0;
+};
+
+struct OpenedOutput {
+  std::unique_ptr<Output> output;
+  int error = 0;  // a BASS code when output is null
+};
+
+// Opens the default output device with this rate and number of channels.
+using OutputOpener = std::function<OpenedOutput(std::uint32_t rate, int channels)>;
+
+}  // namespace bass

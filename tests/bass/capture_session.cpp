@@ -1,0 +1,70 @@
+#include "capture_session.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include "bass.h"
+
+namespace bass_test {
+
+using namespace std::chrono_literals;
+
+namespace {
+// Far above any sound a test plays, so that a loaded machine cannot make a test fail.
+constexpr auto patience = 30s;
+}  // namespace
+
+void CaptureSession::SetUp() {
+  capture = bass::Capture::install(20s, layout);
+  ASSERT_TRUE(BASS_Init(1, 48000, flags, nullptr, nullptr)) << BASS_ErrorGetCode();
+}
+
+void CaptureSession::TearDown() {
+  BASS_Free();
+  bass::Capture::uninstall();
+}
+
+bool wait_until_ended(std::uint32_t handle) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  while (BASS_ChannelIsActive(handle) != 0) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+void CaptureSession::wait_frames(std::size_t frames) const {
+  const std::size_t target = capture->frames_mixed() + frames;
+  while (capture->frames_mixed() < target) std::this_thread::sleep_for(2ms);
+}
+
+std::vector<float> sounding_part(const std::vector<float>& samples, float threshold) {
+  const auto loud = [threshold](float sample) { return std::abs(sample) > threshold; };
+  const auto first = std::find_if(samples.begin(), samples.end(), loud);
+  if (first == samples.end()) return {};
+  const auto last = std::find_if(samples.rbegin(), samples.rend(), loud).base();
+  return {first, last};
+}
+
+double rms(const std::vector<float>& samples) {
+  double sum = 0;
+  for (float sample : samples) sum += static_cast<double>(sample) * sample;
+  return samples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(samples.size()));
+}
+
+double frequency_of(const std::vector<float>& samples, int rate) {
+  // Hysteresis, so that coding noise around zero adds no crossings.
+  constexpr float margin = 0.02F;
+  std::size_t crossings = 0;
+  bool above = !samples.empty() && samples.front() > 0;
+  for (float sample : samples) {
+    if (above ? sample < -margin : sample > margin) {
+      above = !above;
+      ++crossings;
+    }
+  }
+  return static_cast<double>(crossings) / 2.0 * rate / static_cast<double>(samples.size());
+}
+
+}  // namespace bass_test

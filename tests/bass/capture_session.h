@@ -1,0 +1,43 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "capture_output.h"
+#include "wav_files.h"
+
+namespace bass_test {
+
+// A test with the library initialised on a capture output (8 channels at 48 kHz unless
+// the test sets `flags` or `layout` before SetUp).
+class CaptureSession : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Waits until the capture has mixed `frames` more frames.
+  void wait_frames(std::size_t frames) const;
+
+  std::uint32_t flags = 0x800;
+  std::vector<std::optional<bass::Speaker>> layout;
+  std::shared_ptr<bass::Capture> capture;
+  TempDir dir;
+};
+
+// Waits (generously) until the stream is no longer active; false if it never ends.
+bool wait_until_ended(std::uint32_t handle);
+
+// The part of `samples` from the first sample louder than `threshold` to the last one.
+std::vector<float> sounding_part(const std::vector<float>& samples, float threshold = 1e-4F);
+
+double rms(const std::vector<float>& samples);
+
+// The frequency of a tone, from the number of times it crosses zero.
+double frequency_of(const std::vector<float>& samples, int rate);
+
+}  // namespace bass_test

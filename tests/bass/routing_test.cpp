@@ -1,0 +1,102 @@
+// Speaker routing: each flag's sound lands in the one interleaved slot that carries its
+// speaker on the device, by the channel map the device reports, and in no other slot.
+
+#include <gtest/gtest.h>
+
+#include "bass.h"
+#include "capture_session.h"
+
+namespace bass_test {
+namespace {
+
+using bass::Speaker;
+
+struct Route {
+  const char* name;
+  std::uint32_t flag;
+  int slot_in_alsa_order;    // FL FR RL RR FC LFE SL SR, used when no map is reported
+  int slot_in_server_order;  // FL FR FC LFE RL RR SL SR, as a sound server may report
+};
+
+// Test names show the case's name, not its bytes.
+void PrintTo(const Route& value, std::ostream* out) {
+  *out << value.name;
+}
+
+constexpr Route routes[] = {
+    {"FrontLeft", 0x11000000, 0, 0}, {"FrontRight", 0x21000000, 1, 1},
+    {"RearLeft", 0x12000000, 2, 4},  {"RearRight", 0x22000000, 3, 5},
+    {"Centre", 0x13000000, 4, 2},    {"Lfe", 0x23000000, 5, 3},
+    {"SideRight", 0x24000000, 7, 7}, {"SideLeft", 0x14000000, 6, 6},
+};
+
+const std::vector<std::optional<Speaker>> server_order{
+    Speaker::front_left, Speaker::front_right, Speaker::centre,    Speaker::lfe,
+    Speaker::rear_left,  Speaker::rear_right,  Speaker::side_left, Speaker::side_right};
+
+// Plays a short tone with `flag` and returns the rms of every slot.
+std::vector<double> play_and_measure(TempDir& dir, std::uint32_t flag,
+                                     const bass::Capture& capture) {
+  const std::string wav = write_sound(dir.file("tone.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1,
+                                      48000, tone(440, 48000, 4800, 0.5F));
+  const std::uint32_t handle = BASS_StreamCreateFile(0, wav.c_str(), 0, 0, flag);
+  EXPECT_NE(handle, 0U) << BASS_ErrorGetCode();
+  EXPECT_EQ(BASS_ChannelPlay(handle, 0), 1);
+  EXPECT_TRUE(wait_until_ended(handle));
+  std::vector<double> levels;
+  for (int slot = 0; slot < capture.channels(); ++slot) levels.push_back(rms(capture.slot(slot)));
+  return levels;
+}
+
+void expect_only(const std::vector<double>& levels, int slot) {
+  for (int other = 0; other < static_cast<int>(levels.size()); ++other) {
+    if (other == slot) {
+      EXPECT_GT(levels[other], 0.0) << "slot " << slot << " is silent";
+    } else {
+      EXPECT_EQ(levels[other], 0.0) << "the sound leaks into slot " << other;
+    }
+  }
+}
+
+class DeviceWithoutMap : public CaptureSession, public testing::WithParamInterface<Route> {};
+
+TEST_P(DeviceWithoutMap, PutsTheSpeakerInAlsaOrder) {
+  expect_only(play_and_measure(dir, GetParam().flag, *capture), GetParam().slot_in_alsa_order);
+}
+
+class DeviceWithMap : public CaptureSession, public testing::WithParamInterface<Route> {
+ protected:
+  void SetUp() override {
+    layout = server_order;
+    CaptureSession::SetUp();
+  }
+};
+
+TEST_P(DeviceWithMap, PutsTheSpeakerWhereTheMapSays) {
+  expect_only(play_and_measure(dir, GetParam().flag, *capture), GetParam().slot_in_server_order);
+}
+
+const auto route_name = [](const auto& info) { return info.param.name; };
+INSTANTIATE_TEST_SUITE_P(Routing, DeviceWithoutMap, testing::ValuesIn(routes), route_name);
+INSTANTIATE_TEST_SUITE_P(Routing, DeviceWithMap, testing::ValuesIn(routes), route_name);
+
+class StereoDevice : public CaptureSession {
+ protected:
+  void SetUp() override {
+    flags = 0;
+    CaptureSession::SetUp();
+  }
+};
+
+TEST_F(StereoDevice, HasOnlyTheFrontPair) {
+  ASSERT_EQ(capture->channels(), 2);
+  expect_only(play_and_measure(dir, 0x21000000, *capture), 1);
+  const std::string wav = dir.file("tone.wav");
+  for (std::uint32_t flag : {0x12000000U, 0x13000000U, 0x23000000U, 0x24000000U}) {
+    EXPECT_EQ(BASS_StreamCreateFile(0, wav.c_str(), 0, 0, flag), 0U) << std::hex << flag;
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_SPEAKER);
+  }
+}
+
+}  // namespace
+}  // namespace bass_test

@@ -1,0 +1,69 @@
+#include "wav_files.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <stdexcept>
+
+namespace bass_test {
+
+TempDir::TempDir() {
+  std::string name = (std::filesystem::temp_directory_path() / "bass-test-XXXXXX").string();
+  if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("cannot make a temporary dir");
+  path_ = name;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string write_sound(const std::string& path, int format, int channels, int rate,
+                        const std::vector<float>& interleaved) {
+  SF_INFO info{};
+  info.channels = channels;
+  info.samplerate = rate;
+  info.format = format;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (file == nullptr)
+    throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
+  const auto frames = static_cast<sf_count_t>(interleaved.size() / channels);
+  const sf_count_t written = sf_writef_float(file, interleaved.data(), frames);
+  sf_close(file);
+  if (written != frames) throw std::runtime_error("short write to " + path);
+  return path;
+}
+
+std::string write_bytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+std::vector<float> tone(double frequency, int rate, std::size_t frames, float amplitude) {
+  std::vector<float> samples(frames);
+  for (std::size_t i = 0; i < frames; ++i) {
+    samples[i] = amplitude * static_cast<float>(std::cos(2 * std::numbers::pi * frequency *
+                                                         static_cast<double>(i) / rate));
+  }
+  return samples;
+}
+
+std::vector<float> pattern(std::size_t frames) {
+  std::vector<float> samples(frames);
+  for (std::size_t i = 0; i < frames; ++i) {
+    const auto step = static_cast<float>((i * 7919) % 1000) / 1000.0F;
+    samples[i] = (i % 2 == 0 ? 1.0F : -1.0F) * (0.1F + 0.8F * step);
+  }
+  return samples;
+}
+
+std::vector<float> spread(const std::vector<float>& mono, int channels) {
+  std::vector<float> interleaved;
+  interleaved.reserve(mono.size() * channels);
+  for (float sample : mono) interleaved.insert(interleaved.end(), channels, sample);
+  return interleaved;
+}
+
+}  // namespace bass_test

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <sndfile.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace bass_test {
+
+// A directory of its own under the system's temporary directory, removed at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Writes interleaved samples as a sound file of this libsndfile format; returns `path`.
+std::string write_sound(const std::string& path, int format, int channels, int rate,
+                        const std::vector<float>& interleaved);
+
+// Writes `bytes` as the whole file; returns `path`.
+std::string write_bytes(const std::string& path, const std::string& bytes);
+
+// A cosine of this frequency and amplitude: it starts at full level, so the first sample
+// shows where a sound begins.
+std::vector<float> tone(double frequency, int rate, std::size_t frames, float amplitude);
+
+// `frames` distinct-looking samples, none of them zero: a copy that is cut, repeated or
+// restarted no longer matches.
+std::vector<float> pattern(std::size_t frames);
+
+// Puts each mono sample into every channel of a frame.
+std::vector<float> spread(const std::vector<float>& mono, int channels);
+
+}  // namespace bass_test
