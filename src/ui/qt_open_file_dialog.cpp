@@ -1,0 +1,36 @@
+#include "ui/qt_open_file_dialog.h"
+
+#include <QFileDialog>
+
+#include "core/failure.h"
+#include "ui/local_text.h"
+
+namespace vardenkol {
+
+void QtOpenFileDialog::ShowOpen() {
+  QFileDialog dialog(parent_, toQt(DialogTitle));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode((Flags & kFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setNameFilters(qtNameFilters(Filter));
+  // Opens where the last chosen file lies, with its name filled in.
+  if (!FileName.empty()) dialog.selectFile(toQt(FileName));
+
+  if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+    FileName = fromQt(dialog.selectedFiles().constFirst());
+    return;
+  }
+  if (CancelError) throw Failure("Cancel was selected.", kCancelError);
+}
+
+QStringList qtNameFilters(const std::string& filter) {
+  const QStringList parts = toQt(filter).split(u'|');
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts).join(u' ');
+    filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+  }
+  return filters;
+}
+
+}  // namespace vardenkol

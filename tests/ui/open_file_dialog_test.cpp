@@ -1,0 +1,88 @@
+#include "ui/qt_open_file_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+
+#include "core/failure.h"
+#include "next_modal.h"
+
+namespace vardenkol {
+namespace {
+
+struct FilterCase {
+  std::string filter;
+  QStringList expected;
+};
+
+class NameFilters : public testing::TestWithParam<FilterCase> {};
+
+TEST_P(NameFilters, BecomeQtFilters) {
+  EXPECT_EQ(qtNameFilters(GetParam().filter), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, NameFilters,
+                         testing::Values(FilterCase{"DOVIVERI Wave files|*.wav",
+                                                    {"DOVIVERI Wave files (*.wav)"}},
+                                         FilterCase{"Sounds|*.wav;*.aif|All files|*.*",
+                                                    {"Sounds (*.wav *.aif)", "All files (*.*)"}},
+                                         FilterCase{"", {}}));
+
+class QtOpenFileDialogTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder.isValid());
+    for (const QString& name : {first, chosen}) {
+      QFile file(folder.filePath(name));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    dialog.CancelError = true;
+    dialog.Flags = 0x81004;
+    dialog.DialogTitle = "Open";
+    dialog.Filter = "DOVIVERI Wave files|*.wav";
+    dialog.FileName = fromQt(folder.filePath(first));
+  }
+
+  static std::string fromQt(const QString& text) { return text.toLocal8Bit().toStdString(); }
+
+  QTemporaryDir folder;
+  const QString first = "first.wav";
+  const QString chosen = QString::fromUtf8(
+      "gel\xc3\xbc"
+      "id.wav");
+  QtOpenFileDialog dialog{nullptr};
+};
+
+TEST_F(QtOpenFileDialogTest, OpensOnTheLastFileAndReturnsTheChosenPath) {
+  onNextModal<QFileDialog>([this](QFileDialog& shown) {
+    EXPECT_EQ(shown.windowTitle(), "Open");
+    EXPECT_EQ(shown.fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(shown.nameFilters(), QStringList{"DOVIVERI Wave files (*.wav)"});
+    EXPECT_EQ(shown.directory().absolutePath(), folder.path());
+    shown.selectFile(chosen);
+    QMetaObject::invokeMethod(&shown, "accept");
+  });
+  dialog.ShowOpen();
+  EXPECT_EQ(dialog.FileName, fromQt(folder.filePath(chosen)));
+}
+
+TEST_F(QtOpenFileDialogTest, CancelFailsWithTheCancelNumberOnlyWhenAskedTo) {
+  for (const bool cancelError : {true, false}) {
+    SCOPED_TRACE(cancelError);
+    dialog.CancelError = cancelError;
+    onNextModal<QFileDialog>([](QFileDialog& shown) { shown.reject(); });
+    try {
+      dialog.ShowOpen();
+      EXPECT_FALSE(cancelError) << "no failure";
+    } catch (const Failure& failure) {
+      EXPECT_TRUE(cancelError);
+      EXPECT_EQ(failure.number(), kCancelError);
+    }
+    EXPECT_EQ(dialog.FileName, fromQt(folder.filePath(first)));
+  }
+}
+
+}  // namespace
+}  // namespace vardenkol
