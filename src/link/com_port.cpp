@@ -1,0 +1,150 @@
+#include "link/com_port.h"
+
+#include <QFileInfo>
+#include <utility>
+
+#include "core/failure.h"
+#include "link/com_port_path.h"
+
+#ifndef _WIN32
+#include <poll.h>
+#endif
+
+namespace vardenkol {
+namespace {
+
+// Whether the line itself is gone (adapter unplugged, peer closed), not just one read failed.
+bool HungUp(QSerialPort& port) {
+#ifdef _WIN32
+  (void)port;
+  return false;
+#else
+  pollfd line{static_cast<int>(port.handle()), POLLIN, 0};
+  return poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#endif
+}
+
+// QSerialPort's lock file is named after the path it opens, so a link and the device it
+// points to are locked as one only when the link is resolved first.
+QString DeviceName(const std::string& path) {
+  const QString name = QString::fromLocal8Bit(path);
+#ifdef _WIN32
+  return name;
+#else
+  return QFileInfo(name).canonicalFilePath();
+#endif
+}
+
+}  // namespace
+
+ComPort::ComPort(std::string programDirectory) : programDirectory_(std::move(programDirectory)) {
+  QObject::connect(
+      &port_, &QSerialPort::errorOccurred, &port_, [this](QSerialPort::SerialPortError error) {
+        // Left open, a vanished line repeats its error in a tight loop. Qt calls
+        // it a resource error, or a read error when the read saw end of file.
+        const bool gone = port_.isOpen() && (error == QSerialPort::ResourceError ||
+                                             (error == QSerialPort::ReadError && HungUp(port_)));
+        if (gone) lose();
+      });
+}
+
+void ComPort::setCommPort(int number) {
+  if (number < 1) throw Failure("Ongeldig COMpoortnummer: " + std::to_string(number));
+  number_ = number;
+}
+
+void ComPort::setSettings(const std::string& settings) {
+  const std::optional<LineSettings> parsed = ParseLineSettings(settings);
+  if (!parsed) throw Failure("Ongeldige instellingen voor de COMpoort: \"" + settings + "\"");
+  settings_ = *parsed;
+}
+
+void ComPort::setInputLen(int length) {
+  if (length < 0) throw Failure("Ongeldige invoerlengte: " + std::to_string(length));
+  inputLen_ = length;
+}
+
+bool ComPort::portOpen() const {
+  return port_.isOpen();
+}
+
+void ComPort::setPortOpen(bool open) {
+  if (open) {
+    this->open();
+  } else {
+    close();
+  }
+}
+
+std::string ComPort::input() {
+  checkLine();
+  // Fetch what reached the system since the last call, whether or not an event loop ran.
+  // These reads also notice a vanished line.
+  while (port_.waitForReadyRead(0)) {
+  }
+  checkLine();
+  const QByteArray received = inputLen_ > 0 ? port_.read(inputLen_) : port_.readAll();
+  return std::string(received.constData(), static_cast<std::size_t>(received.size()));
+}
+
+void ComPort::output(const std::string& bytes) {
+  checkLine();
+  const auto size = static_cast<qint64>(bytes.size());
+  if (port_.write(bytes.data(), size) != size) {
+    throw Failure("Schrijven naar de COMpoort " + portName() + " is mislukt.");
+  }
+  // Hands the bytes to the system without waiting for the line; the rest goes out from the
+  // event loop.
+  port_.flush();
+  checkLine();
+}
+
+void ComPort::open() {
+  if (port_.isOpen()) return;
+  const QString device = DeviceName(ComPortPath(programDirectory_, number_));
+  if (device.isEmpty()) throw Failure("De COMpoort " + portName() + " is niet gevonden.");
+  port_.setPortName(device);
+  port_.setBaudRate(settings_.baudRate);
+  port_.setParity(settings_.parity);
+  port_.setDataBits(settings_.dataBits);
+  port_.setStopBits(settings_.stopBits);
+  port_.setFlowControl(QSerialPort::NoFlowControl);
+  if (!port_.open(QIODevice::ReadWrite)) {
+    switch (port_.error()) {
+      case QSerialPort::DeviceNotFoundError:
+        throw Failure("De COMpoort " + portName() + " is niet gevonden.");
+      case QSerialPort::PermissionError:
+        throw Failure("De COMpoort " + portName() + " is al in gebruik of niet toegankelijk.");
+      default:
+        throw Failure("De COMpoort " + portName() +
+                      " kan niet worden geopend: " + port_.errorString().toStdString());
+    }
+  }
+  lost_ = false;
+}
+
+void ComPort::close() {
+  port_.close();
+  lost_ = false;
+}
+
+void ComPort::checkLine() {
+  if (lost_) {
+    // Reported once; from then on the port is simply closed.
+    lost_ = false;
+    throw Failure("De verbinding met de externe interface op " + portName() + " is verbroken.");
+  }
+  if (!port_.isOpen()) throw Failure("De COMpoort " + portName() + " is niet open.");
+}
+
+void ComPort::lose() {
+  if (lost_) return;  // closing a dead line may report the error once more
+  lost_ = true;
+  port_.close();
+}
+
+std::string ComPort::portName() const {
+  return "COM" + std::to_string(number_);
+}
+
+}  // namespace vardenkol

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QSerialPort>
+#include <string>
+
+#include "core/serial_port.h"
+#include "link/line_settings.h"
+
+namespace vardenkol {
+
+// The program's serial port on Qt SerialPort. Reads and writes never wait for the line;
+// a port that goes away while open is closed at once and reported by the next read or write.
+class ComPort : public SerialPort {
+ public:
+  explicit ComPort(std::string programDirectory);
+
+  void setCommPort(int number) override;
+  void setSettings(const std::string& settings) override;
+  void setInputLen(int length) override;
+
+  bool portOpen() const override;
+  void setPortOpen(bool open) override;
+
+  std::string input() override;
+  void output(const std::string& bytes) override;
+
+ private:
+  void open();
+  void close();
+  // Fails when the port is not open, or went away since the last call.
+  void checkLine();
+  void lose();
+  std::string portName() const;
+
+  std::string programDirectory_;
+  int number_ = 1;
+  LineSettings settings_;
+  int inputLen_ = 0;
+  QSerialPort port_;
+  bool lost_ = false;
+};
+
+}  // namespace vardenkol

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+namespace vardenkol::testing {
+
+// A pseudo-terminal pair in raw mode on both sides: the test holds the master, the code
+// under test opens the slave path as its serial port. Failures throw std::runtime_error.
+class PtyPair {
+ public:
+  PtyPair();
+  ~PtyPair();
+  PtyPair(const PtyPair&) = delete;
+  PtyPair& operator=(const PtyPair&) = delete;
+
+  const std::string& slavePath() const { return slavePath_; }
+
+  // Writes every byte to the master.
+  void write(const std::string& bytes);
+  // Waits until `count` bytes have arrived on the master or `timeout` has passed, and returns
+  // what arrived. Nothing is waited for with a zero timeout.
+  std::string read(std::size_t count, std::chrono::milliseconds timeout);
+  // Hangs up the line, as an unplugged adapter or a stopped peer would.
+  void closeMaster();
+
+ private:
+  int master_ = -1;
+  std::string slavePath_;
+};
+
+}  // namespace vardenkol::testing
