@@ -1,0 +1,149 @@
+// The library on ALSA's default device: a private PulseAudio server with a 7.1 null sink,
+// recorded from its monitor, and ALSA configurations without a usable device.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <thread>
+
+#include "bass.h"
+#include "capture_session.h"
+#include "pulse_server.h"
+
+namespace bass_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The program's eight channel flags, and the sink channel each must be heard on.
+struct Channel {
+  std::uint32_t flag;
+  const char* sink_channel;
+};
+constexpr Channel channels[] = {
+    {0x11000000, "front-left"}, {0x21000000, "front-right"},  {0x12000000, "rear-left"},
+    {0x22000000, "rear-right"}, {0x13000000, "front-center"}, {0x23000000, "lfe"},
+    {0x24000000, "side-right"}, {0x14000000, "side-left"},
+};
+
+// Each channel plays its own pitch, so every sink channel shows whose sound it carries.
+double pitch_of(std::size_t channel) {
+  return 300.0 + 150.0 * static_cast<double>(channel);
+}
+
+// The level of one frequency in `samples` (Goertzel).
+double level_at(const std::vector<float>& samples, double frequency) {
+  const double coefficient = 2 * std::cos(2 * std::numbers::pi * frequency / 48000);
+  double previous = 0;
+  double before = 0;
+  for (float sample : samples) {
+    const double current = sample + coefficient * previous - before;
+    before = previous;
+    previous = current;
+  }
+  const double power = previous * previous + before * before - coefficient * previous * before;
+  return std::sqrt(std::max(power, 0.0)) / static_cast<double>(samples.size());
+}
+
+std::size_t index_of_sink_channel(const char* name) {
+  for (std::size_t i = 0; i < test_pulse::sink_channels.size(); ++i) {
+    if (std::string(test_pulse::sink_channels[i]) == name) return i;
+  }
+  return test_pulse::sink_channels.size();
+}
+
+class PulseSink : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test_pulse::PulseServer::installed()) GTEST_SKIP() << "pulseaudio is not installed";
+    server = std::make_unique<test_pulse::PulseServer>();
+    server->use_in_this_process();
+    ASSERT_EQ(BASS_Init(1, 48000, 0x800, nullptr, nullptr), 1) << BASS_ErrorGetCode();
+  }
+  void TearDown() override {
+    BASS_Free();
+    server.reset();
+  }
+
+  std::unique_ptr<test_pulse::PulseServer> server;
+  TempDir dir;
+};
+
+TEST_F(PulseSink, EachFlagIsHeardOnItsSpeakerOnly) {
+  std::vector<std::uint32_t> handles;
+  for (std::size_t channel = 0; channel < std::size(channels); ++channel) {
+    const std::string path =
+        write_sound(dir.file(std::to_string(channel) + ".wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1,
+                    48000, tone(pitch_of(channel), 48000, 24000, 0.5F));
+    handles.push_back(BASS_StreamCreateFile(0, path.c_str(), 0, 0, channels[channel].flag));
+    ASSERT_NE(handles.back(), 0U) << BASS_ErrorGetCode();
+  }
+  test_pulse::MonitorRecording recording(*server);
+  for (std::uint32_t handle : handles) ASSERT_EQ(BASS_ChannelPlay(handle, 0), 1);
+  for (std::uint32_t handle : handles) ASSERT_TRUE(wait_until_ended(handle));
+  std::this_thread::sleep_for(300ms);  // the device's buffer and parec's latency
+  const std::vector<float> frames = recording.stop();
+
+  for (std::size_t channel = 0; channel < std::size(channels); ++channel) {
+    const std::size_t sink = index_of_sink_channel(channels[channel].sink_channel);
+    const std::vector<float> heard = sounding_part(test_pulse::sink_channel(frames, sink), 1e-2F);
+    ASSERT_GT(heard.size(), 20000U) << channels[channel].sink_channel << " is silent";
+    const double own = level_at(heard, pitch_of(channel));
+    for (std::size_t other = 0; other < std::size(channels); ++other) {
+      if (other == channel) continue;
+      EXPECT_LT(level_at(heard, pitch_of(other)), own / 1000)
+          << "channel " << other << " is heard on " << channels[channel].sink_channel;
+    }
+  }
+}
+
+TEST_F(PulseSink, ServerGoneStopsStreamsAndCallsGoOn) {
+  const std::string path = write_sound(dir.file("long.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1,
+                                       48000, tone(440, 48000, 48000 * 5, 0.5F));
+  const std::uint32_t handle = BASS_StreamCreateFile(0, path.c_str(), 0, 0, 0x11000000);
+  ASSERT_NE(handle, 0U) << BASS_ErrorGetCode();
+  ASSERT_EQ(BASS_ChannelPlay(handle, 0), 1);
+  std::this_thread::sleep_for(200ms);
+  server->stop();
+  EXPECT_TRUE(wait_until_ended(handle));
+  EXPECT_EQ(BASS_ChannelPlay(handle, 0), 0);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_DRIVER);
+  EXPECT_EQ(BASS_StreamFree(handle), 1);
+  EXPECT_EQ(BASS_Free(), 1);
+}
+
+// ALSA configurations whose default device cannot play, each in a file of its own.
+struct Unusable {
+  const char* name;
+  const char* config;
+};
+
+void PrintTo(const Unusable& value, std::ostream* out) {
+  *out << value.name;
+}
+
+class NoUsableDevice : public testing::TestWithParam<Unusable> {};
+
+TEST_P(NoUsableDevice, InitFailsAsNoDriver) {
+  TempDir dir;
+  const std::string config = dir.file("asound.conf");
+  std::ofstream(config) << GetParam().config;
+  setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+  EXPECT_EQ(BASS_Init(1, 48000, 0x800, nullptr, nullptr), 0);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_DRIVER);
+  EXPECT_EQ(BASS_Free(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Alsa, NoUsableDevice,
+    testing::Values(Unusable{"NoSoundCard", "pcm.!default { type hw card 31 }\n"},
+                    Unusable{"NoSoundServer",
+                             "pcm.!default { type pulse server \"unix:/nonexistent\" }\n"},
+                    Unusable{"NoDefaultDevice", "\n"}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace bass_test
