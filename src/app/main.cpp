@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <cstdio>
 #include <cstdlib>
 
@@ -55,6 +56,8 @@ void connectEvents(FrmSpeakers& window, Controller& controller) {
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(kApplicationTitle);
+  // The classic look draws each frame's caption on its line, as the layout expects.
+  QApplication::setStyle(QStyleFactory::create("Windows"));
   installFontSubstitutes();
 
   const std::string programDirectory =
