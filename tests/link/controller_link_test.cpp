@@ -1,0 +1,181 @@
+// The controller's handshake and frame step on the real port class, with a pseudo-terminal
+// playing the interface box as COM1.
+
+#include <gmock/gmock.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "controller_fixture.h"
+#include "link/com_port.h"
+#include "pty_pair.h"
+
+namespace vardenkol::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kFound = "Externe interface gevonden! Programma klaar voor gebruik.";
+const std::string kNoAnswer =
+    "Geen externe interface gevonden... Controleer kabel en voeding! (COM1)";
+const std::string kPortFailed = "Geen COMpoort gevonden of al in gebruik. (COM1)";
+
+class LinkOnPty : public ControllerTest {
+ protected:
+  LinkOnPty() {
+    std::filesystem::create_symlink(pty.slavePath(), directory / "com1");
+    // A pty hands bytes over a moment later: let every event wait take real time.
+    events.onEvents = [] { std::this_thread::sleep_for(2ms); };
+  }
+
+  // Bytes the program sent, collected until they stop coming.
+  std::string sent() { return pty.read(1024, 100ms); }
+
+  // Fast ticks until the receive buffer has taken in what the box wrote.
+  void tickUntilRead(int ticks = 50) {
+    for (int i = 0; i < ticks; ++i) {
+      real.Timer1_Timer();
+      std::this_thread::sleep_for(2ms);
+    }
+  }
+
+  void connect() {
+    ASSERT_TRUE(startReal());
+    pty.write("Yes");
+    real.Timer2_Timer();
+    ASSERT_EQ(window.status, kFound);
+    ASSERT_EQ(sent(), "Ok?Ok!");
+  }
+
+  bool startReal() {
+    try {
+      real.Form_Load();
+      return true;
+    } catch (const ProgramEnded&) {
+      return false;
+    }
+  }
+
+  PtyPair pty;
+  ComPort comPort{directory.string()};
+  Controller real{directory.string(),
+                  Platform{window, boxes, dialog, comPort, audio, settings, events, exit}};
+};
+
+TEST_F(LinkOnPty, AnswerSplitOverTwoAttemptsWithTextAroundIt) {
+  pty.write("boot 1.0\r\nYe");  // before the first attempt
+  ASSERT_TRUE(startReal());
+
+  real.Timer2_Timer();
+  EXPECT_EQ(window.status, kNoAnswer);
+  pty.write("s, sensors 8");
+  real.Timer2_Timer();
+
+  EXPECT_EQ(window.status, kFound);
+  EXPECT_EQ(sent(), "Ok?Ok?Ok!");
+  EXPECT_EQ(real.RxBuffer, "boot 1.0\r\nYes, sensors 8");
+  for (const Colour colour : window.sensors) EXPECT_EQ(colour, kGreen);
+  real.Timer2_Timer();
+  EXPECT_EQ(sent(), "") << "no question after the answer";
+}
+
+TEST_F(LinkOnPty, LowerCaseAnswerIsRefused) {
+  ASSERT_TRUE(startReal());
+  pty.write("yes YES");
+  real.Timer2_Timer();
+  EXPECT_EQ(window.status, kNoAnswer);
+  EXPECT_FALSE(real.ExtHW);
+}
+
+TEST_F(LinkOnPty, FramesStartTheirChannels) {
+  connect();
+  for (int channel = 0; channel < kChannelCount; ++channel) {
+    real.Chan[channel] = audio.BASS_StreamCreateFile("tone" + std::to_string(channel), 0);
+  }
+  real.Running = true;  // no test run in the way
+
+  pty.write("X");
+  tickUntilRead(5);
+  EXPECT_EQ(real.RxBuffer, "X");
+  pty.write(std::string("\x05", 1));
+  tickUntilRead(5);
+
+  ASSERT_EQ(audio.started.size(), 2u);
+  EXPECT_EQ(audio.started[0], real.Chan[2]);
+  EXPECT_EQ(audio.started[1], real.Chan[0]);
+
+  pty.write(std::string("X\0X\xFF", 4));  // two frames in one tick: the second is lost
+  tickUntilRead(5);
+  EXPECT_EQ(audio.started.size(), 2u);
+  EXPECT_EQ(window.sensors[0], kCyan) << "painted green by the mask, then cyan while it plays";
+  EXPECT_EQ(window.sensors[1], kGreen);
+}
+
+TEST_F(LinkOnPty, PortMissingOrInUseFailsTheLink) {
+  for (const bool inUse : {false, true}) {
+    SCOPED_TRACE(inUse ? "in use" : "missing");
+    std::filesystem::remove(directory / "com1");
+    ComPort other{directory.string()};
+    if (inUse) {
+      std::filesystem::create_symlink(pty.slavePath(), directory / "com1");
+      other.setPortOpen(true);
+    } else {
+      std::filesystem::create_symlink(directory / "no-such-port", directory / "com1");
+    }
+    ComPort port{directory.string()};
+    Controller controller{directory.string(),
+                          Platform{window, boxes, dialog, port, audio, settings, events, exit}};
+
+    controller.Form_Load();
+    controller.Timer2_Timer();
+
+    EXPECT_EQ(window.status, kPortFailed);
+    for (const Colour colour : window.sensors) EXPECT_EQ(colour, kRed);
+    EXPECT_FALSE(controller.ComOpen);
+    EXPECT_EQ(pty.read(16, 50ms), "") << "no handshake";
+    EXPECT_TRUE(boxes.shown.empty());
+  }
+}
+
+double processorSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+TEST_F(LinkOnPty, PeerGoneAfterTheHandshakeIsReportedOnceThenTheLinkIsFailed) {
+  connect();
+  pty.closeMaster();
+
+  tickUntilRead(20);
+
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, "De verbinding met de externe interface op COM1 is verbroken.");
+  EXPECT_EQ(window.status, kPortFailed);
+  for (const Colour colour : window.sensors) EXPECT_EQ(colour, kRed);
+  EXPECT_FALSE(real.ComOpen);
+  EXPECT_FALSE(real.ExtHW);
+  EXPECT_FALSE(comPort.portOpen());
+
+  const double before = processorSeconds();
+  tickUntilRead(100);
+  real.Timer2_Timer();
+  EXPECT_LT(processorSeconds() - before, 0.15) << "the dead port costs no processor time";
+  EXPECT_EQ(boxes.shown.size(), 1u);
+}
+
+TEST_F(LinkOnPty, PeerGoneWhileAnAttemptWaits) {
+  ASSERT_TRUE(startReal());
+  events.onEvents = [this] { pty.closeMaster(); };
+
+  real.Timer2_Timer();
+
+  EXPECT_EQ(window.status, kPortFailed);
+  EXPECT_FALSE(real.ComOpen);
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+}  // namespace
+}  // namespace vardenkol::testing
