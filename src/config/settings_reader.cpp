@@ -7,7 +7,8 @@
 //    and after the last quote is ignored. With a single quote, the field is the rest of the line.
 //  - A line without a double quote is the field as it stands (spaces and commas included).
 //  - An empty line is an empty field: each line keeps its own channel.
-//  - A field holding a NUL byte is empty (no path has one); other bytes pass unchanged.
+//  - A field holding a NUL byte or a CR is empty (no path has one, and the save refuses them);
+//    other bytes pass unchanged.
 //  - A line longer than kMaxSettingsLineLength is an empty field; the rest of it is skipped.
 //  - The last line counts without a line end; a read error drops the line it interrupts and
 //    ends the reading. Lines after the eighth are not read.
@@ -94,7 +95,7 @@ std::string fieldOf(const std::string& line) {
   } else {
     field = line.substr(first + 1, last - first - 1);
   }
-  if (field.find('\0') != std::string::npos) field.clear();
+  if (field.find_first_of(std::string("\0\r", 2)) != std::string::npos) field.clear();
   return field;
 }
 

@@ -52,6 +52,8 @@ std::vector<ReadCase> readCases() {
       {"NulInFieldEmpties",
        std::string("\"/s/a\0.wav\"\r\n", 13) + quoted("/s/b.wav"),
        {"", "/s/b.wav"}},
+      // A CR short of the line end would make the save refuse the whole file.
+      {"CrInFieldEmpties", "\"/s/a\r.wav\"\r\n\"/s/b.wav\"\r\r\n", {"", "/s/b.wav"}},
       {"NulOutsideFieldIgnored", std::string("\"/s/a.wav\"\0\r\n", 13), {"/s/a.wav"}},
       {"InvalidUtf8PassesUnchanged", quoted("/s/\xff\xfe.wav"), {"/s/\xff\xfe.wav"}},
       {"OnlyEightLinesRead",
