@@ -1,0 +1,99 @@
+#include "stepped_output.h"
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+#include "output.h"
+#include "output_choice.h"
+#include "speaker.h"
+
+namespace bench {
+
+class SteppedOutput final : public bass::Output {
+ public:
+  SteppedOutput(std::shared_ptr<SteppedDevice> device, int channels)
+      : device_(std::move(device)), channels_(channels) {}
+  ~SteppedOutput() override {
+    {
+      std::lock_guard lock(device_->mutex_);
+      stopping_ = true;
+      device_->open_ = false;
+    }
+    device_->changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  // Nothing reported: the library then uses ALSA's order, which names every speaker.
+  std::vector<std::optional<bass::Speaker>> layout() const override { return {}; }
+
+  void start(bass::Renderer& renderer) override {
+    {
+      std::lock_guard lock(device_->mutex_);
+      device_->open_ = true;
+    }
+    thread_ = std::thread([this, &renderer] { run(renderer); });
+  }
+
+ private:
+  void run(bass::Renderer& renderer) {
+    std::vector<float> period(SteppedDevice::period_frames * static_cast<std::size_t>(channels_));
+    std::unique_lock lock(device_->mutex_);
+    for (;;) {
+      device_->changed_.wait(lock, [&] {
+        return stopping_ || device_->unplugged_ || device_->allowed_ > device_->mixed_;
+      });
+      if (stopping_) return;
+      if (device_->unplugged_) {
+        lock.unlock();
+        renderer.device_lost();
+        lock.lock();
+        device_->open_ = false;
+        device_->changed_.notify_all();
+        return;
+      }
+      const std::size_t frames =
+          std::min(SteppedDevice::period_frames, device_->allowed_ - device_->mixed_);
+      lock.unlock();
+      renderer.render(period.data(), frames);
+      lock.lock();
+      device_->mixed_ += frames;
+      device_->changed_.notify_all();
+    }
+  }
+
+  std::shared_ptr<SteppedDevice> device_;
+  const int channels_;
+  bool stopping_ = false;  // under the device's mutex
+  std::thread thread_;
+};
+
+std::shared_ptr<SteppedDevice> SteppedDevice::install() {
+  auto device = std::make_shared<SteppedDevice>();
+  bass::use_output([device](std::uint32_t, int channels) {
+    return bass::OpenedOutput{std::make_unique<SteppedOutput>(device, channels)};
+  });
+  return device;
+}
+
+void SteppedDevice::advance(std::size_t frames) {
+  std::unique_lock lock(mutex_);
+  if (!open_ || unplugged_) return;
+  allowed_ = std::max(allowed_, mixed_) + frames;
+  changed_.notify_all();
+  changed_.wait(lock, [&] { return !open_ || mixed_ >= allowed_; });
+}
+
+std::size_t SteppedDevice::frames_mixed() const {
+  std::lock_guard lock(mutex_);
+  return mixed_;
+}
+
+void SteppedDevice::unplug() {
+  std::unique_lock lock(mutex_);
+  unplugged_ = true;
+  changed_.notify_all();
+  changed_.wait(lock, [&] { return !open_; });
+}
+
+}  // namespace bench

@@ -1,0 +1,62 @@
+// Arbitrary bytes as a sound file through the audio library's engine: create a stream on a
+// speaker, play a short while on simulated time (long enough to stream past the held head
+// of a long file), restart, free. Nothing may crash, leak or hang.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "bass.h"
+#include "program_directory.h"
+#include "stepped_output.h"
+
+namespace {
+
+constexpr std::uint32_t kRate = 48000;
+constexpr std::uint32_t kFrontLeft = BASS_SPEAKER_FRONT | BASS_SPEAKER_LEFT;
+
+void require(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "invariant broken: %s (error %d)\n", what, BASS_ErrorGetCode());
+  std::abort();
+}
+
+std::shared_ptr<bench::SteppedDevice>& device() {
+  static std::shared_ptr<bench::SteppedDevice> instance = [] {
+    auto installed = bench::SteppedDevice::install();
+    require(BASS_Init(1, kRate, BASS_DEVICE_SPEAKERS, nullptr, nullptr) != 0, "BASS_Init");
+    return installed;
+  }();
+  return instance;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  auto& output = device();
+  const std::string path = (vardenkol::fuzz::programDirectory() / "sound.wav").string();
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  require(fd >= 0, "temporary file");
+  require(::write(fd, data, size) == static_cast<ssize_t>(size), "temporary file write");
+  ::close(fd);
+
+  const std::uint32_t handle = BASS_StreamCreateFile(0, path.c_str(), 0, 0, kFrontLeft);
+  if (handle == 0) {
+    const int error = BASS_ErrorGetCode();
+    require(error == BASS_ERROR_FILEFORM || error == BASS_ERROR_FILEOPEN || error == BASS_ERROR_MEM,
+            "a refused file with an unexpected error");
+    return 0;
+  }
+  require(BASS_ChannelPlay(handle, 0) != 0, "play");
+  output->advance(kRate * 5 / 2);
+  require(BASS_ChannelPlay(handle, 0) != 0, "play again");
+  output->advance(kRate / 20);
+  require(BASS_StreamFree(handle) != 0, "free");
+  require(BASS_ChannelIsActive(handle) == 0, "a freed stream still active");
+  return 0;
+}
