@@ -1,6 +1,7 @@
 #include "alsa_output.h"
 
 #include <alsa/asoundlib.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <cerrno>
@@ -107,6 +108,7 @@ class AlsaOutput final : public Output {
 
  private:
   void run(Renderer& renderer) {
+    pthread_setname_np(pthread_self(), "bass-output");
     while (!stopping_.load()) {
       renderer.render(frames_.data(), period_);
       if (!write_period()) {

@@ -1,5 +1,7 @@
 #include "capture_output.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <thread>
 
@@ -38,6 +40,7 @@ class CaptureOutput final : public Output {
 
  private:
   void run(Renderer& renderer) {
+    pthread_setname_np(pthread_self(), "bass-output");
     const auto channels = static_cast<std::size_t>(capture_->channels_);
     const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(static_cast<double>(Capture::period_frames) / rate_));

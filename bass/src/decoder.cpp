@@ -14,7 +14,7 @@ std::unique_ptr<Decoder> Decoder::open(const char* path, std::uint32_t device_ra
   SRC_STATE* resampler = nullptr;
   if (static_cast<std::uint32_t>(file->rate()) != device_rate) {
     int src_error = 0;
-    resampler = src_new(SRC_SINC_MEDIUM_QUALITY, 1, &src_error);
+    resampler = src_new(SRC_SINC_FASTEST, 1, &src_error);
     if (resampler == nullptr) {
       error = BASS_ERROR_MEM;
       return nullptr;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include <pthread.h>
+
 namespace bass {
 
 namespace {
@@ -43,6 +45,7 @@ void ReadAhead::wake() {
 }
 
 void ReadAhead::run() {
+  pthread_setname_np(pthread_self(), "bass-read-ahead");
   std::unique_lock lock(mutex_);
   while (!stopping_) {
     // Filled outside the lock, so that adding or removing a stream never waits for the disk;
