@@ -1,0 +1,54 @@
+// Memory of eight streams of 60-minute files: heap in use and resident memory added by
+// creating them, and after they have played a while (rings and decoders at work).
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "bass.h"
+#include "bass_figures.h"
+#include "capture_output.h"
+#include "wav_files.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::uint32_t flags[] = {0x11000000, 0x21000000, 0x12000000, 0x22000000,
+                                   0x13000000, 0x23000000, 0x24000000, 0x14000000};
+
+void report(const char* when, std::size_t heap, std::size_t resident) {
+  std::printf("  %-24s heap +%6.2f MB, resident +%6.2f MB\n", when, heap / 1048576.0,
+              resident / 1048576.0);
+}
+
+void measure(const char* what, const std::string& path) {
+  std::printf("%s\n", what);
+  bass::Capture::install(1s);
+  if (BASS_Init(1, 48000, 0x800, nullptr, nullptr) == 0) return;
+  std::this_thread::sleep_for(100ms);
+  const std::size_t heap = bass_bench::heap_bytes();
+  const std::size_t resident = bass_bench::resident_bytes();
+  std::vector<std::uint32_t> handles;
+  for (std::uint32_t flag : flags) {
+    handles.push_back(BASS_StreamCreateFile(0, path.c_str(), 0, 0, flag));
+  }
+  report("created", bass_bench::heap_bytes() - heap, bass_bench::resident_bytes() - resident);
+  for (std::uint32_t handle : handles) BASS_ChannelPlay(handle, 0);
+  std::this_thread::sleep_for(5s);
+  report("after 5 s of playing", bass_bench::heap_bytes() - heap,
+         bass_bench::resident_bytes() - resident);
+  BASS_Free();
+}
+
+}  // namespace
+
+int main() {
+  bass_test::TempDir dir;
+  measure("8 streams of a 60-minute 16-bit stereo 48000 Hz file",
+          bass_bench::write_sparse_wav(dir.file("48k.wav"), 2, 48000, 3600));
+  measure("8 streams of a 60-minute 16-bit stereo 44100 Hz file",
+          bass_bench::write_sparse_wav(dir.file("44k.wav"), 2, 44100, 3600));
+  return 0;
+}

@@ -1,0 +1,50 @@
+// CPU cost of the library with all eight streams playing hour-long files, as a share of one
+// core over ten seconds of playing: the mixer (the output thread), and apart from it the
+// read-ahead thread that decodes, mixes down and resamples the files.
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "bass.h"
+#include "bass_figures.h"
+#include "capture_output.h"
+#include "wav_files.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::uint32_t flags[] = {0x11000000, 0x21000000, 0x12000000, 0x22000000,
+                                   0x13000000, 0x23000000, 0x24000000, 0x14000000};
+
+void measure(const char* what, const std::string& path) {
+  bass::Capture::install(1s);
+  if (BASS_Init(1, 48000, 0x800, nullptr, nullptr) == 0) return;
+  for (std::uint32_t flag : flags) {
+    BASS_ChannelPlay(BASS_StreamCreateFile(0, path.c_str(), 0, 0, flag), 0);
+  }
+  std::this_thread::sleep_for(1s);
+  const double mixer_before = bass_bench::thread_cpu_seconds("bass-output");
+  const double reader_before = bass_bench::thread_cpu_seconds("bass-read-ahead");
+  const auto wall_before = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(10s);
+  const double mixer = bass_bench::thread_cpu_seconds("bass-output") - mixer_before;
+  const double reader = bass_bench::thread_cpu_seconds("bass-read-ahead") - reader_before;
+  const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wall_before;
+  std::printf("%-40s mixing %.2f %%, reading ahead %.2f %% of one core\n", what,
+              100.0 * mixer / wall.count(), 100.0 * reader / wall.count());
+  BASS_Free();
+}
+
+}  // namespace
+
+int main() {
+  bass_test::TempDir dir;
+  measure("8 streams, 16-bit stereo 48000 Hz files",
+          bass_bench::write_sparse_wav(dir.file("48k.wav"), 2, 48000, 3600));
+  measure("8 streams, 16-bit stereo 44100 Hz files",
+          bass_bench::write_sparse_wav(dir.file("44k.wav"), 2, 44100, 3600));
+  return 0;
+}
