@@ -24,8 +24,11 @@ class SteppedOutput final : public bass::Output {
     if (thread_.joinable()) thread_.join();
   }
 
-  // Nothing reported: the library then uses ALSA's order, which names every speaker.
-  std::vector<std::optional<bass::Speaker>> layout() const override { return {}; }
+  // ALSA's order, as a device that reports no channel map gets.
+  std::vector<std::optional<bass::Speaker>> layout() const override {
+    const auto order = bass::default_layout(channels_);
+    return {order.begin(), order.end()};
+  }
 
   void start(bass::Renderer& renderer) override {
     {
