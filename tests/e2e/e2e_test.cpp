@@ -1,0 +1,156 @@
+// The whole program: its real executable and bass.dll in a program directory of their own,
+// the sound heard on a private 7.1 sound server, the interface box on a pseudo-terminal.
+// What the program does is checked only by what comes out of the speakers and the line.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "box_driver.h"
+#include "live_recording.h"
+#include "program_directory.h"
+#include "tones.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr double kSoundSeconds = 0.2;
+
+class WholeProgram : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test_pulse::PulseServer::installed()) GTEST_SKIP() << "pulseaudio is not installed";
+    server_ = std::make_unique<test_pulse::PulseServer>();
+    recording_ = std::make_unique<LiveRecording>(*server_);
+  }
+
+  void startWithBox(std::optional<Clock::duration> answerDelay = Clock::duration::zero()) {
+    box_ = std::make_unique<BoxDriver>(directory_.path(), answerDelay);
+    program_ = std::make_unique<RunningProgram>(directory_, *server_);
+  }
+  void startWithoutInterface() {
+    directory_.linkComOneToNothing();
+    program_ = std::make_unique<RunningProgram>(directory_, *server_);
+  }
+
+  // The sounds heard once at least `count` have started, and the last has had time to end.
+  std::vector<HeardSound> waitForSounds(std::size_t count, std::chrono::seconds patience = 20s) {
+    const auto deadline = Clock::now() + patience;
+    while (FindSounds(recording_->frames()).size() < count && Clock::now() < deadline) {
+      EXPECT_TRUE(program_->running()) << program_->errors();
+      std::this_thread::sleep_for(100ms);
+    }
+    std::this_thread::sleep_for(500ms);
+    return FindSounds(recording_->frames());
+  }
+
+  void waitConnected() {
+    ASSERT_TRUE(box_->waitConnected(20s)) << "heard: " << box_->received() << program_->errors();
+  }
+
+  // The automatic test run: channels 0 to 7 in turn, each on its own speaker.
+  void expectTestRun(const std::vector<HeardSound>& sounds) {
+    ASSERT_GE(sounds.size(), 8u) << Describe(sounds);
+    for (std::size_t at = 0; at < 8; ++at) {
+      EXPECT_EQ(sounds[at].channel, static_cast<int>(at)) << Describe(sounds);
+      EXPECT_EQ(sounds[at].sinkChannel, kSinkChannelOf[at]) << Describe(sounds);
+      if (at > 0) {
+        EXPECT_GE(sounds[at].start, sounds[at - 1].end) << Describe(sounds);
+      }
+    }
+  }
+
+  std::unique_ptr<test_pulse::PulseServer> server_;
+  std::unique_ptr<LiveRecording> recording_;
+  ProgramDirectory directory_{kSoundSeconds};
+  std::unique_ptr<BoxDriver> box_;
+  std::unique_ptr<RunningProgram> program_;
+};
+
+TEST_F(WholeProgram, StartUpPlaysEveryChannelInTurnOnItsOwnSpeaker) {
+  startWithBox();
+  expectTestRun(waitForSounds(8));
+  // The box's frames carry no active sensor: nothing more plays.
+  waitConnected();
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(FindSounds(recording_->frames()).size(), 8u)
+      << Describe(FindSounds(recording_->frames()));
+}
+
+TEST_F(WholeProgram, WithoutTheInterfaceTheTestRunStillPlays) {
+  startWithoutInterface();
+  const auto sounds = waitForSounds(8);
+  expectTestRun(sounds);
+  EXPECT_EQ(sounds.size(), 8u) << Describe(sounds);
+}
+
+struct HandshakeCase {
+  const char* name;
+  std::chrono::milliseconds answerDelay;
+  std::string heard;  // everything the program sends, to the box's confirmation
+};
+
+class Handshake : public WholeProgram, public testing::WithParamInterface<HandshakeCase> {};
+
+TEST_P(Handshake, TheProgramAsksUntilItHearsTheAnswerThenConfirmsOnce) {
+  startWithBox(GetParam().answerDelay);
+  waitConnected();
+  // After the confirmation the program never asks again.
+  std::this_thread::sleep_for(3500ms);
+  EXPECT_EQ(box_->received(), GetParam().heard);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WholeProgram, Handshake,
+    testing::Values(HandshakeCase{"AnswerAtOnce", 0ms, "Ok?Ok!"},
+                    // Arrives after the first attempt has read; the second finds it waiting.
+                    HandshakeCase{"AnswerAfterTheFirstAttempt", 4000ms, "Ok?Ok?Ok!"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WholeProgram, AFrameStartsTheChannelsOfItsMaskOnTheirOwnSpeakers) {
+  startWithBox();
+  expectTestRun(waitForSounds(8));
+  waitConnected();
+  ASSERT_TRUE(box_->sendMask(0x05));
+  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(box_->sendMask(0x00));
+  const auto sounds = waitForSounds(10);
+  ASSERT_EQ(sounds.size(), 10u) << Describe(sounds);
+  const HeardSound& first = sounds[8].channel == 0 ? sounds[8] : sounds[9];
+  const HeardSound& third = sounds[8].channel == 0 ? sounds[9] : sounds[8];
+  EXPECT_EQ(first.channel, 0) << Describe(sounds);
+  EXPECT_EQ(first.sinkChannel, kSinkChannelOf[0]) << Describe(sounds);
+  EXPECT_EQ(third.channel, 2) << Describe(sounds);
+  EXPECT_EQ(third.sinkChannel, kSinkChannelOf[2]) << Describe(sounds);
+  // Started together by one frame, not one after the other.
+  EXPECT_LT(third.start, first.end) << Describe(sounds);
+  EXPECT_LT(first.start, third.end) << Describe(sounds);
+}
+
+TEST_F(WholeProgram, ASensorThatStaysActiveStartsItsSoundAgainEachTimeItEnds) {
+  startWithBox();
+  expectTestRun(waitForSounds(8));
+  waitConnected();
+  ASSERT_TRUE(box_->sendMask(0x04));
+  const auto during = waitForSounds(11);
+  ASSERT_TRUE(box_->sendMask(0x00));
+  std::this_thread::sleep_for(500ms);
+  const auto sounds = FindSounds(recording_->frames());
+  ASSERT_GE(during.size(), 11u) << Describe(sounds);
+  for (std::size_t at = 8; at < sounds.size(); ++at) {
+    EXPECT_EQ(sounds[at].channel, 2) << Describe(sounds);
+    EXPECT_EQ(sounds[at].sinkChannel, kSinkChannelOf[2]) << Describe(sounds);
+    // Each play starts after the one before it has ended, and soon after.
+    if (at > 8) {
+      EXPECT_GE(sounds[at].start, sounds[at - 1].end) << Describe(sounds);
+      EXPECT_LT(sounds[at].start, sounds[at - 1].end + kSinkRate) << Describe(sounds);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,62 @@
+#include "program_directory.h"
+
+#include <signal.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "tones.h"
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+ProgramDirectory::ProgramDirectory(double seconds) {
+  std::string pattern = (fs::temp_directory_path() / "vardenkol-e2e-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+  fs::copy_file(VARDENKOL_EXECUTABLE, path_ / "vardenkol-audio-control");
+  fs::copy_file(VARDENKOL_BASS_DLL, path_ / "bass.dll");
+  std::ofstream settings(path_ / "settings.dat", std::ios::binary);
+  for (int channel = 0; channel < kChannels; ++channel) {
+    const fs::path sound = path_ / ("kanaal" + std::to_string(channel + 1) + ".wav");
+    WriteSound(sound.string(), channel, seconds);
+    settings << '"' << sound.string() << "\"\r\n";
+  }
+}
+
+ProgramDirectory::~ProgramDirectory() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+void ProgramDirectory::linkComOneToNothing() const {
+  fs::create_symlink(path_ / "no-such-port", path_ / "com1");
+}
+
+RunningProgram::RunningProgram(const ProgramDirectory& directory,
+                               const test_pulse::PulseServer& server)
+    : output_(directory.path() / "program.out") {
+  // Never /dev/ttyS0: every directory a test makes names its port.
+  if (!fs::exists(fs::symlink_status(directory.path() / "com1")))
+    throw std::logic_error("the program directory has no com1");
+  test_pulse::Environment environment = server.environment();
+  environment.emplace_back("QT_QPA_PLATFORM", "offscreen");
+  process_ = std::make_unique<test_pulse::ChildProcess>(
+      std::vector<std::string>{(directory.path() / "vardenkol-audio-control").string()},
+      environment, output_.string());
+}
+
+RunningProgram::~RunningProgram() {
+  process_->stop(SIGTERM);
+}
+
+std::string RunningProgram::errors() const {
+  std::ostringstream text;
+  text << std::ifstream(output_.string() + ".log").rdbuf();
+  return text.str();
+}
+
+}  // namespace e2e

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "child_process.h"
+#include "pulse_server.h"
+
+namespace e2e {
+
+// A program directory of its own: the real executable and bass.dll, a settings.dat naming
+// one generated sound per channel, each `seconds` long. Removed at the end.
+class ProgramDirectory {
+ public:
+  explicit ProgramDirectory(double seconds);
+  ~ProgramDirectory();
+  ProgramDirectory(const ProgramDirectory&) = delete;
+  ProgramDirectory& operator=(const ProgramDirectory&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // com1 as a link to a path that does not exist: the port is missing.
+  void linkComOneToNothing() const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The program started from its directory on Qt's offscreen platform, its sound going to
+// `server`. Ended when destroyed.
+class RunningProgram {
+ public:
+  RunningProgram(const ProgramDirectory& directory, const test_pulse::PulseServer& server);
+  ~RunningProgram();
+
+  // Whether it still runs, and what it wrote to its standard error.
+  bool running() { return process_->running(); }
+  std::string errors() const;
+
+ private:
+  std::filesystem::path output_;
+  std::unique_ptr<test_pulse::ChildProcess> process_;
+};
+
+}  // namespace e2e

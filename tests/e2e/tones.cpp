@@ -1,0 +1,91 @@
+#include "tones.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <sstream>
+#include <stdexcept>
+
+#include "pulse_server.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kFileRate = 44100;
+constexpr float kLevel = 0.5F;
+constexpr float kSounding = 0.02F;
+// Silence longer than this ends a sound: far longer than a tone's zero crossings, shorter
+// than the silence that ends each file.
+constexpr std::size_t kEndingSilence = kSinkRate / 100;
+
+int NearestChannel(double frequency) {
+  for (int channel = 0; channel < kChannels; ++channel)
+    if (std::abs(frequency - PitchOf(channel)) < 40) return channel;
+  return -1;
+}
+
+// Counting zero crossings is plenty for one clean tone.
+double FrequencyOf(const std::vector<float>& samples, std::size_t start, std::size_t end) {
+  std::size_t crossings = 0;
+  for (std::size_t at = start + 1; at < end; ++at)
+    if ((samples[at - 1] < 0) != (samples[at] < 0)) ++crossings;
+  return crossings / 2.0 * kSinkRate / static_cast<double>(end - start);
+}
+
+}  // namespace
+
+double PitchOf(int channel) {
+  return 300.0 + 110.0 * channel;
+}
+
+void WriteSound(const std::string& path, int channel, double seconds) {
+  const auto toneFrames = static_cast<std::size_t>(seconds * kFileRate);
+  std::vector<float> samples(toneFrames + kFileRate / 25, 0.0F);
+  for (std::size_t at = 0; at < toneFrames; ++at)
+    samples[at] = kLevel * static_cast<float>(std::cos(2 * std::numbers::pi * PitchOf(channel) *
+                                                       static_cast<double>(at) / kFileRate));
+  SF_INFO info{};
+  info.samplerate = kFileRate;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (file == nullptr) throw std::runtime_error("cannot write " + path);
+  sf_write_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+  sf_close(file);
+}
+
+std::vector<HeardSound> FindSounds(const std::vector<float>& frames) {
+  std::vector<HeardSound> sounds;
+  for (std::size_t sink = 0; sink < test_pulse::sink_channels.size(); ++sink) {
+    const std::vector<float> samples = test_pulse::sink_channel(frames, sink);
+    std::size_t at = 0;
+    while (at < samples.size()) {
+      if (std::abs(samples[at]) < kSounding) {
+        ++at;
+        continue;
+      }
+      const std::size_t start = at;
+      std::size_t lastSounding = at;
+      for (; at < samples.size() && at - lastSounding < kEndingSilence; ++at)
+        if (std::abs(samples[at]) >= kSounding) lastSounding = at;
+      const std::size_t end = lastSounding + 1;
+      sounds.push_back({sink, NearestChannel(FrequencyOf(samples, start, end)), start, end});
+    }
+  }
+  std::sort(sounds.begin(), sounds.end(),
+            [](const HeardSound& a, const HeardSound& b) { return a.start < b.start; });
+  return sounds;
+}
+
+std::string Describe(const std::vector<HeardSound>& sounds) {
+  std::ostringstream text;
+  for (const HeardSound& sound : sounds)
+    text << "\n  " << test_pulse::sink_channels[sound.sinkChannel] << ": channel " << sound.channel
+         << "'s pitch, " << static_cast<double>(sound.start) / kSinkRate << " s to "
+         << static_cast<double>(sound.end) / kSinkRate << " s";
+  return text.str();
+}
+
+}  // namespace e2e

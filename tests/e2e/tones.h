@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+inline constexpr int kChannels = 8;
+inline constexpr int kSinkRate = 48000;
+
+// Where the program's channels 0..7 are heard, as indexes into the sink's channels:
+// front-left, front-right, rear-left, rear-right, front-center, lfe, side-right, side-left.
+inline constexpr std::size_t kSinkChannelOf[kChannels] = {0, 1, 4, 5, 2, 3, 7, 6};
+
+// Each program channel's sound is a tone of its own pitch, so the recording shows whose
+// sound each speaker carries.
+double PitchOf(int channel);
+
+// Writes channel's sound: the tone at 44.1 kHz for `seconds`, starting at full level so that
+// its first sample marks its start, then a short silence that keeps two plays apart.
+void WriteSound(const std::string& path, int channel, double seconds);
+
+// One sound heard in the recording.
+struct HeardSound {
+  std::size_t sinkChannel;
+  int channel;        // the program channel whose pitch it has, or -1 for none of them
+  std::size_t start;  // first and one past the last sounding frame
+  std::size_t end;
+};
+
+// Every sound in interleaved sink frames, ordered by start.
+std::vector<HeardSound> FindSounds(const std::vector<float>& frames);
+
+std::string Describe(const std::vector<HeardSound>& sounds);
+
+}  // namespace e2e
