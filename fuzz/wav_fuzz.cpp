@@ -18,7 +18,7 @@
 namespace {
 
 constexpr std::uint32_t kRate = 48000;
-constexpr std::uint32_t kFrontLeft = BASS_SPEAKER_FRONT | BASS_SPEAKER_LEFT;
+constexpr std::uint32_t kFrontLeft = BASS_PAIR_FRONT | BASS_MEMBER_LEFT;
 
 void require(bool condition, const char* what) {
   if (condition) return;
@@ -29,7 +29,7 @@ void require(bool condition, const char* what) {
 std::shared_ptr<bench::SteppedDevice>& device() {
   static std::shared_ptr<bench::SteppedDevice> instance = [] {
     auto installed = bench::SteppedDevice::install();
-    require(BASS_Init(1, kRate, BASS_DEVICE_SPEAKERS, nullptr, nullptr) != 0, "BASS_Init");
+    require(BASS_Init(1, kRate, BASS_INIT_SEVEN_ONE, nullptr, nullptr) != 0, "BASS_Init");
     return installed;
   }();
   return instance;
@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint32_t handle = BASS_StreamCreateFile(0, path.c_str(), 0, 0, kFrontLeft);
   if (handle == 0) {
     const int error = BASS_ErrorGetCode();
-    require(error == BASS_ERROR_FILEFORM || error == BASS_ERROR_FILEOPEN || error == BASS_ERROR_MEM,
+    require(error == BASS_ERR_UNSUPPORTED_FILE || error == BASS_ERR_CANNOT_OPEN_FILE ||
+                error == BASS_ERR_OUT_OF_MEMORY,
             "a refused file with an unexpected error");
     return 0;
   }

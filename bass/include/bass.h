@@ -24,73 +24,73 @@ extern "C" {
 #endif
 
 /* Values of BASS_ErrorGetCode. */
-#define BASS_OK 0
-#define BASS_ERROR_MEM 1      /* out of memory */
-#define BASS_ERROR_FILEOPEN 2 /* the file cannot be opened */
-#define BASS_ERROR_DRIVER 3   /* no usable audio output */
-#define BASS_ERROR_HANDLE 5   /* not a live stream handle */
-#define BASS_ERROR_FORMAT 6   /* the device refuses the sample format, rate or channels */
-#define BASS_ERROR_INIT 8     /* BASS_Init has not succeeded */
-#define BASS_ERROR_ALREADY 14 /* BASS_Init has succeeded already */
-#define BASS_ERROR_ILLPARAM 20
-#define BASS_ERROR_DEVICE 23 /* no device of that number */
-#define BASS_ERROR_NOTAVAIL 37
-#define BASS_ERROR_FILEFORM 41 /* not a WAV file with audio in it */
-#define BASS_ERROR_SPEAKER 42  /* the device has no such speaker */
-#define BASS_ERROR_UNKNOWN (-1)
+#define BASS_NO_ERROR 0
+#define BASS_ERR_OUT_OF_MEMORY 1        /* out of memory */
+#define BASS_ERR_CANNOT_OPEN_FILE 2     /* the file cannot be opened */
+#define BASS_ERR_NO_OUTPUT 3            /* no usable audio output */
+#define BASS_ERR_INVALID_HANDLE 5       /* not a live stream handle */
+#define BASS_ERR_DEVICE_FORMAT 6        /* the device refuses the sample format, rate or channels */
+#define BASS_ERR_NOT_INITIALISED 8      /* BASS_Init has not succeeded */
+#define BASS_ERR_ALREADY_INITIALISED 14 /* BASS_Init has succeeded already */
+#define BASS_ERR_ILLEGAL_PARAMETER 20
+#define BASS_ERR_NO_SUCH_DEVICE 23 /* no device of that number */
+#define BASS_ERR_NOT_AVAILABLE 37
+#define BASS_ERR_UNSUPPORTED_FILE 41 /* not a WAV file with audio in it */
+#define BASS_ERR_NO_SUCH_SPEAKER 42  /* the device has no such speaker */
+#define BASS_ERR_UNKNOWN (-1)
 
 /* BASS_Init flag: open the device with eight channels (7.1) instead of two. */
-#define BASS_DEVICE_SPEAKERS 0x800
+#define BASS_INIT_SEVEN_ONE 0x800
 
 /* Stream flags naming the one speaker a stream plays on: a pair and a member. */
-#define BASS_SPEAKER_FRONT 0x1000000  /* front left/right */
-#define BASS_SPEAKER_REAR 0x2000000   /* rear left/right */
-#define BASS_SPEAKER_CENLFE 0x3000000 /* centre/LFE */
-#define BASS_SPEAKER_REAR2 0x4000000  /* side left/right */
-#define BASS_SPEAKER_LEFT 0x10000000  /* left member, or centre */
-#define BASS_SPEAKER_RIGHT 0x20000000 /* right member, or LFE */
+#define BASS_PAIR_FRONT 0x1000000      /* front left/right */
+#define BASS_PAIR_REAR 0x2000000       /* rear left/right */
+#define BASS_PAIR_CENTRE_LFE 0x3000000 /* centre/LFE */
+#define BASS_PAIR_SIDE 0x4000000       /* side left/right */
+#define BASS_MEMBER_LEFT 0x10000000    /* left member, or centre */
+#define BASS_MEMBER_RIGHT 0x20000000   /* right member, or LFE */
 
 /* Returns 0x00010002. Sets no error code. */
 BASS_API uint32_t BASS_GetVersion(void);
 
 /* Opens output device `device` (1: the system's default device) at `freq` Hz, with eight
- * channels when `flags` holds BASS_DEVICE_SPEAKERS and two otherwise, and starts mixing.
+ * channels when `flags` holds BASS_INIT_SEVEN_ONE and two otherwise, and starts mixing.
  * `win` and `clsid` are not used.
- * Returns 1 on success, 0 on failure with BASS_ERROR_ALREADY, BASS_ERROR_DEVICE,
- * BASS_ERROR_ILLPARAM (flags or rate), BASS_ERROR_DRIVER (no usable device),
- * BASS_ERROR_FORMAT or BASS_ERROR_MEM. */
+ * Returns 1 on success, 0 on failure with BASS_ERR_ALREADY_INITIALISED, BASS_ERR_NO_SUCH_DEVICE,
+ * BASS_ERR_ILLEGAL_PARAMETER (flags or rate), BASS_ERR_NO_OUTPUT (no usable device),
+ * BASS_ERR_DEVICE_FORMAT or BASS_ERR_OUT_OF_MEMORY. */
 BASS_API int BASS_Init(int device, uint32_t freq, uint32_t flags, void* win, const void* clsid);
 
 /* Stops and frees every stream, then closes the device.
- * Returns 1 on success, 0 with BASS_ERROR_INIT when not initialised. */
+ * Returns 1 on success, 0 with BASS_ERR_NOT_INITIALISED when not initialised. */
 BASS_API int BASS_Free(void);
 
-/* Returns the error code of the most recent library call on this thread (BASS_OK when it
+/* Returns the error code of the most recent library call on this thread (BASS_NO_ERROR when it
  * succeeded). */
 BASS_API int BASS_ErrorGetCode(void);
 
 /* Creates an idle stream of the WAV file at the path `file` (8-bit text, the system's
  * encoding), mixed down to mono and played at the device rate on the one speaker that
  * `flags` names. `mem`, `offset` and `length` must be 0 (the whole file).
- * Returns the stream handle, or 0 with BASS_ERROR_INIT, BASS_ERROR_ILLPARAM (other flags
- * or arguments), BASS_ERROR_SPEAKER (the device lacks that speaker), BASS_ERROR_FILEOPEN
- * (missing or unreadable file, a directory), BASS_ERROR_FILEFORM (not a WAV file,
- * damaged, or without audio frames) or BASS_ERROR_MEM. */
+ * Returns the stream handle, or 0 with BASS_ERR_NOT_INITIALISED, BASS_ERR_ILLEGAL_PARAMETER (other
+ * flags or arguments), BASS_ERR_NO_SUCH_SPEAKER (the device lacks that speaker),
+ * BASS_ERR_CANNOT_OPEN_FILE (missing or unreadable file, a directory), BASS_ERR_UNSUPPORTED_FILE
+ * (not a WAV file, damaged, or without audio frames) or BASS_ERR_OUT_OF_MEMORY. */
 BASS_API uint32_t BASS_StreamCreateFile(int mem, const void* file, uint64_t offset, uint64_t length,
                                         uint32_t flags);
 
 /* Stops the stream at once and frees it; freeing 0 does nothing and succeeds.
- * Returns 1 on success, 0 with BASS_ERROR_HANDLE for any other handle that is not live. */
+ * Returns 1 on success, 0 with BASS_ERR_INVALID_HANDLE for any other handle that is not live. */
 BASS_API int BASS_StreamFree(uint32_t handle);
 
 /* Starts the stream from its beginning when it is idle or has ended; a playing stream goes
  * on without restarting (`restart` must be 0).
- * Returns 1 on success, 0 with BASS_ERROR_HANDLE (0 or not live), BASS_ERROR_ILLPARAM
- * (restart not 0) or BASS_ERROR_DRIVER (the device has gone away). */
+ * Returns 1 on success, 0 with BASS_ERR_INVALID_HANDLE (0 or not live), BASS_ERR_ILLEGAL_PARAMETER
+ * (restart not 0) or BASS_ERR_NO_OUTPUT (the device has gone away). */
 BASS_API int BASS_ChannelPlay(uint32_t handle, int restart);
 
 /* Returns 1 while the stream plays and 0 once its last sample has been mixed, when it
- * never started, or when the device has gone away; 0 with BASS_ERROR_HANDLE for 0 or a
+ * never started, or when the device has gone away; 0 with BASS_ERR_INVALID_HANDLE for 0 or a
  * handle that is not live. Never blocks for long. */
 BASS_API uint32_t BASS_ChannelIsActive(uint32_t handle);
 

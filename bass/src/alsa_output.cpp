@@ -71,7 +71,7 @@ int configure(snd_pcm_t* pcm, std::uint32_t rate, int channels, snd_pcm_uframes_
       snd_pcm_hw_params_set_period_size_near(pcm, hw, &period, nullptr) < 0 ||
       snd_pcm_hw_params_set_buffer_size_near(pcm, hw, &buffer) < 0 ||
       snd_pcm_hw_params(pcm, hw) < 0) {
-    return BASS_ERROR_FORMAT;
+    return BASS_ERR_DEVICE_FORMAT;
   }
   snd_pcm_sw_params_t* sw = nullptr;
   snd_pcm_sw_params_alloca(&sw);
@@ -79,9 +79,9 @@ int configure(snd_pcm_t* pcm, std::uint32_t rate, int channels, snd_pcm_uframes_
       snd_pcm_sw_params_set_avail_min(pcm, sw, period) < 0 ||
       snd_pcm_sw_params_set_start_threshold(pcm, sw, period) < 0 ||
       snd_pcm_sw_params(pcm, sw) < 0 || snd_pcm_prepare(pcm) < 0) {
-    return BASS_ERROR_FORMAT;
+    return BASS_ERR_DEVICE_FORMAT;
   }
-  return BASS_OK;
+  return BASS_NO_ERROR;
 }
 
 class AlsaOutput final : public Output {
@@ -154,14 +154,14 @@ OpenedOutput open_alsa_output(std::uint32_t rate, int channels) {
   snd_pcm_t* pcm = nullptr;
   // Non-blocking, so that a device that stops answering cannot hold the output thread.
   if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
-    return {nullptr, BASS_ERROR_DRIVER};
+    return {nullptr, BASS_ERR_NO_OUTPUT};
   }
   snd_pcm_uframes_t period = 0;
-  if (const int error = configure(pcm, rate, channels, period); error != BASS_OK) {
+  if (const int error = configure(pcm, rate, channels, period); error != BASS_NO_ERROR) {
     snd_pcm_close(pcm);
     return {nullptr, error};
   }
-  return {std::make_unique<AlsaOutput>(pcm, channels, period), BASS_OK};
+  return {std::make_unique<AlsaOutput>(pcm, channels, period), BASS_NO_ERROR};
 }
 
 }  // namespace bass

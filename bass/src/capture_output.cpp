@@ -73,7 +73,7 @@ std::shared_ptr<Capture> Capture::install(std::chrono::seconds capacity,
                                           std::vector<std::optional<Speaker>> layout) {
   auto capture = std::shared_ptr<Capture>(new Capture(capacity, std::move(layout)));
   use_output([capture](std::uint32_t rate, int channels) {
-    return OpenedOutput{std::make_unique<CaptureOutput>(capture, rate, channels), BASS_OK};
+    return OpenedOutput{std::make_unique<CaptureOutput>(capture, rate, channels), BASS_NO_ERROR};
   });
   return capture;
 }

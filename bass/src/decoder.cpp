@@ -16,7 +16,7 @@ std::unique_ptr<Decoder> Decoder::open(const char* path, std::uint32_t device_ra
     int src_error = 0;
     resampler = src_new(SRC_SINC_FASTEST, 1, &src_error);
     if (resampler == nullptr) {
-      error = BASS_ERROR_MEM;
+      error = BASS_ERR_OUT_OF_MEMORY;
       return nullptr;
     }
   }

@@ -59,15 +59,15 @@ Stream* Engine::find(std::uint32_t handle) const {
 }
 
 int Engine::play(Stream& stream) {
-  if (lost_.load()) return BASS_ERROR_DRIVER;
-  if (!stream.start()) return BASS_OK;
+  if (lost_.load()) return BASS_ERR_NO_OUTPUT;
+  if (!stream.start()) return BASS_NO_ERROR;
   if (stream.streamed()) read_ahead_.wake();
   // The device may have gone between the check and the start; device_lost() then missed it.
   if (lost_.load()) {
     stream.mark_stopped();
-    return BASS_ERROR_DRIVER;
+    return BASS_ERR_NO_OUTPUT;
   }
-  return BASS_OK;
+  return BASS_NO_ERROR;
 }
 
 void Engine::publish_mix_list() {

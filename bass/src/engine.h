@@ -37,7 +37,7 @@ class Engine final : private Renderer {
   bool remove(std::uint32_t handle);
   // The stream of `handle`, or null.
   Stream* find(std::uint32_t handle) const;
-  // Starts the stream; a BASS code when it cannot (BASS_OK otherwise).
+  // Starts the stream; a BASS code when it cannot (BASS_NO_ERROR otherwise).
   int play(Stream& stream);
 
  private:

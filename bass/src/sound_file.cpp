@@ -23,19 +23,20 @@ std::unique_ptr<SoundFile> SoundFile::open(const char* path, int& error) {
   // libsndfile would open a directory's error as a format fault; it is a file fault here.
   struct stat status {};
   if (stat(path, &status) != 0 || !S_ISREG(status.st_mode)) {
-    error = BASS_ERROR_FILEOPEN;
+    error = BASS_ERR_CANNOT_OPEN_FILE;
     return nullptr;
   }
   SF_INFO info{};
   SNDFILE* file = sf_open(path, SFM_READ, &info);
   if (file == nullptr) {
-    error = sf_error(nullptr) == SF_ERR_SYSTEM ? BASS_ERROR_FILEOPEN : BASS_ERROR_FILEFORM;
+    error =
+        sf_error(nullptr) == SF_ERR_SYSTEM ? BASS_ERR_CANNOT_OPEN_FILE : BASS_ERR_UNSUPPORTED_FILE;
     return nullptr;
   }
   // libsndfile recognises many containers by content; only WAV files are sounds here.
   if (!is_wav(info) || info.frames <= 0 || info.channels < 1 || info.samplerate <= 0) {
     sf_close(file);
-    error = BASS_ERROR_FILEFORM;
+    error = BASS_ERR_UNSUPPORTED_FILE;
     return nullptr;
   }
   return std::unique_ptr<SoundFile>(new SoundFile(file, info));

@@ -8,19 +8,19 @@ namespace bass {
 
 std::optional<Speaker> speaker_of_flags(std::uint32_t flags) {
   constexpr std::uint32_t pair_bits = 0x7000000;
-  constexpr std::uint32_t member_bits = BASS_SPEAKER_LEFT | BASS_SPEAKER_RIGHT;
+  constexpr std::uint32_t member_bits = BASS_MEMBER_LEFT | BASS_MEMBER_RIGHT;
   if ((flags & ~(pair_bits | member_bits)) != 0) return std::nullopt;
-  const bool left = (flags & member_bits) == BASS_SPEAKER_LEFT;
-  const bool right = (flags & member_bits) == BASS_SPEAKER_RIGHT;
+  const bool left = (flags & member_bits) == BASS_MEMBER_LEFT;
+  const bool right = (flags & member_bits) == BASS_MEMBER_RIGHT;
   if (!left && !right) return std::nullopt;
   switch (flags & pair_bits) {
-    case BASS_SPEAKER_FRONT:
+    case BASS_PAIR_FRONT:
       return left ? Speaker::front_left : Speaker::front_right;
-    case BASS_SPEAKER_REAR:
+    case BASS_PAIR_REAR:
       return left ? Speaker::rear_left : Speaker::rear_right;
-    case BASS_SPEAKER_CENLFE:
+    case BASS_PAIR_CENTRE_LFE:
       return left ? Speaker::centre : Speaker::lfe;
-    case BASS_SPEAKER_REAR2:
+    case BASS_PAIR_SIDE:
       return left ? Speaker::side_left : Speaker::side_right;
     default:
       return std::nullopt;

@@ -46,13 +46,13 @@ std::unique_ptr<Stream> Stream::open(const char* path, std::uint32_t device_rate
   std::vector<float> head(head_frames);
   head.resize(decoder->read(head.data(), head_frames));
   if (head.empty()) {
-    error = BASS_ERROR_FILEFORM;
+    error = BASS_ERR_UNSUPPORTED_FILE;
     return nullptr;
   }
   if (head.size() < head_frames) {
     decoder.reset();
   } else if (!decoder->mark()) {
-    error = BASS_ERROR_MEM;
+    error = BASS_ERR_OUT_OF_MEMORY;
     return nullptr;
   }
   auto stream = std::unique_ptr<Stream>(new Stream(slot, std::move(head), std::move(decoder)));

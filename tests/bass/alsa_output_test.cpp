@@ -110,7 +110,7 @@ TEST_F(PulseSink, ServerGoneStopsStreamsAndCallsGoOn) {
   server->stop();
   EXPECT_TRUE(wait_until_ended(handle));
   EXPECT_EQ(BASS_ChannelPlay(handle, 0), 0);
-  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_DRIVER);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERR_NO_OUTPUT);
   EXPECT_EQ(BASS_StreamFree(handle), 1);
   EXPECT_EQ(BASS_Free(), 1);
 }
@@ -133,7 +133,7 @@ TEST_P(NoUsableDevice, InitFailsAsNoDriver) {
   std::ofstream(config) << GetParam().config;
   setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
   EXPECT_EQ(BASS_Init(1, 48000, 0x800, nullptr, nullptr), 0);
-  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_DRIVER);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERR_NO_OUTPUT);
   EXPECT_EQ(BASS_Free(), 0);
 }
 

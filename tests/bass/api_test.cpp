@@ -13,7 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint32_t front_left = BASS_SPEAKER_FRONT | BASS_SPEAKER_LEFT;
+constexpr std::uint32_t front_left = BASS_PAIR_FRONT | BASS_MEMBER_LEFT;
 
 TEST(Api, VersionIsTwoPointOne) {
   EXPECT_EQ(BASS_GetVersion(), 0x00010002U);
@@ -24,13 +24,13 @@ TEST(Api, CallsBeforeInitFail) {
   const std::string wav =
       write_sound(dir.file("a.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 48000, pattern(100));
   EXPECT_EQ(BASS_StreamCreateFile(0, wav.c_str(), 0, 0, front_left), 0U);
-  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_INIT);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERR_NOT_INITIALISED);
   EXPECT_EQ(BASS_Free(), 0);
-  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_INIT);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERR_NOT_INITIALISED);
   EXPECT_EQ(BASS_ChannelPlay(1, 0), 0);
-  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERR_INVALID_HANDLE);
   EXPECT_EQ(BASS_ChannelIsActive(1), 0U);
-  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERR_INVALID_HANDLE);
   EXPECT_EQ(BASS_StreamFree(0), 1);
 }
 
@@ -59,22 +59,22 @@ TEST_P(InitRefused, WithItsCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Api, InitRefused,
-    testing::Values(BadInit{"NoSoundDevice", 0, 48000, 0x800, BASS_ERROR_DEVICE},
-                    BadInit{"SecondDevice", 2, 48000, 0x800, BASS_ERROR_DEVICE},
-                    BadInit{"SystemDefault", -1, 48000, 0x800, BASS_ERROR_DEVICE},
-                    BadInit{"UnknownFlag", 1, 48000, 0x801, BASS_ERROR_ILLPARAM},
-                    BadInit{"ZeroRate", 1, 0, 0x800, BASS_ERROR_ILLPARAM}),
+    testing::Values(BadInit{"NoSoundDevice", 0, 48000, 0x800, BASS_ERR_NO_SUCH_DEVICE},
+                    BadInit{"SecondDevice", 2, 48000, 0x800, BASS_ERR_NO_SUCH_DEVICE},
+                    BadInit{"SystemDefault", -1, 48000, 0x800, BASS_ERR_NO_SUCH_DEVICE},
+                    BadInit{"UnknownFlag", 1, 48000, 0x801, BASS_ERR_ILLEGAL_PARAMETER},
+                    BadInit{"ZeroRate", 1, 0, 0x800, BASS_ERR_ILLEGAL_PARAMETER}),
     [](const auto& info) { return info.param.name; });
 
 using ApiSession = CaptureSession;
 
 TEST_F(ApiSession, SecondInitFailsUntilFree) {
   EXPECT_EQ(BASS_Init(1, 48000, 0x800, nullptr, nullptr), 0);
-  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ALREADY);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERR_ALREADY_INITIALISED);
   EXPECT_EQ(BASS_Free(), 1);
-  EXPECT_EQ(BASS_ErrorGetCode(), BASS_OK);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_NO_ERROR);
   EXPECT_EQ(BASS_Free(), 0);
-  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_INIT);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERR_NOT_INITIALISED);
   EXPECT_EQ(BASS_Init(1, 48000, 0, nullptr, nullptr), 1);
 }
 
@@ -101,13 +101,13 @@ TEST_F(ApiSession, FreedHandleIsDeadEverywhere) {
   ASSERT_NE(handle, 0U);
   ASSERT_EQ(BASS_StreamFree(handle), 1);
   EXPECT_EQ(BASS_ChannelPlay(handle, 0), 0);
-  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERR_INVALID_HANDLE);
   EXPECT_EQ(BASS_ChannelIsActive(handle), 0U);
-  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERR_INVALID_HANDLE);
   EXPECT_EQ(BASS_StreamFree(handle), 0);
-  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERR_INVALID_HANDLE);
   EXPECT_EQ(BASS_ChannelPlay(0, 0), 0);
-  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERR_INVALID_HANDLE);
   EXPECT_EQ(BASS_StreamFree(0), 1);
 }
 
@@ -119,7 +119,7 @@ TEST_F(ApiSession, StreamsOfAFreedDeviceAreGone) {
   BASS_Free();
   ASSERT_EQ(BASS_Init(1, 48000, 0x800, nullptr, nullptr), 1);
   EXPECT_EQ(BASS_ChannelPlay(handle, 0), 0);
-  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERR_INVALID_HANDLE);
 }
 
 // Each refused file, made by the test from these bytes (or a directory, or nothing).
@@ -168,20 +168,20 @@ TEST_P(FileRefused, WithItsCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Api, FileRefused,
-    testing::Values(BadFile{"Missing", BadFile::missing, "", BASS_ERROR_FILEOPEN},
-                    BadFile{"Directory", BadFile::directory, "", BASS_ERROR_FILEOPEN},
-                    BadFile{"Empty", BadFile::bytes, "", BASS_ERROR_FILEFORM},
-                    BadFile{"Text", BadFile::bytes,
-                            "these are not the sounds you are looking for\n", BASS_ERROR_FILEFORM},
-                    BadFile{"TruncatedHeader", BadFile::bytes, riff(fmt_chunk).substr(0, 30),
-                            BASS_ERROR_FILEFORM},
-                    BadFile{"DamagedFormatChunk", BadFile::bytes,
-                            riff("fmt \x10\0\0\0" + std::string(16, '\xff') +
-                                 std::string("data\0\0\0\0", 8)),
-                            BASS_ERROR_FILEFORM},
-                    BadFile{"NoFrames", BadFile::bytes,
-                            riff(fmt_chunk + std::string("data\0\0\0\0", 8)), BASS_ERROR_FILEFORM},
-                    BadFile{"FlacNamedWav", BadFile::flac, "", BASS_ERROR_FILEFORM}),
+    testing::Values(
+        BadFile{"Missing", BadFile::missing, "", BASS_ERR_CANNOT_OPEN_FILE},
+        BadFile{"Directory", BadFile::directory, "", BASS_ERR_CANNOT_OPEN_FILE},
+        BadFile{"Empty", BadFile::bytes, "", BASS_ERR_UNSUPPORTED_FILE},
+        BadFile{"Text", BadFile::bytes, "these are not the sounds you are looking for\n",
+                BASS_ERR_UNSUPPORTED_FILE},
+        BadFile{"TruncatedHeader", BadFile::bytes, riff(fmt_chunk).substr(0, 30),
+                BASS_ERR_UNSUPPORTED_FILE},
+        BadFile{"DamagedFormatChunk", BadFile::bytes,
+                riff("fmt \x10\0\0\0" + std::string(16, '\xff') + std::string("data\0\0\0\0", 8)),
+                BASS_ERR_UNSUPPORTED_FILE},
+        BadFile{"NoFrames", BadFile::bytes, riff(fmt_chunk + std::string("data\0\0\0\0", 8)),
+                BASS_ERR_UNSUPPORTED_FILE},
+        BadFile{"FlacNamedWav", BadFile::flac, "", BASS_ERR_UNSUPPORTED_FILE}),
     [](const auto& info) { return info.param.name; });
 
 struct BadCall {
@@ -204,7 +204,7 @@ TEST_P(CreateRefused, AsIllegalParameter) {
       write_sound(dir.file("a.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 48000, pattern(100));
   const BadCall& call = GetParam();
   EXPECT_EQ(BASS_StreamCreateFile(call.mem, wav.c_str(), call.offset, call.length, call.flags), 0U);
-  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ILLPARAM);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERR_ILLEGAL_PARAMETER);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -212,9 +212,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BadCall{"FromMemory", 1, 0, 0, front_left},
                     BadCall{"Offset", 0, 44, 0, front_left},
                     BadCall{"Length", 0, 0, 100, front_left}, BadCall{"NoSpeaker", 0, 0, 0, 0},
-                    BadCall{"PairWithoutMember", 0, 0, 0, BASS_SPEAKER_FRONT},
+                    BadCall{"PairWithoutMember", 0, 0, 0, BASS_PAIR_FRONT},
                     BadCall{"BothMembers", 0, 0, 0,
-                            BASS_SPEAKER_FRONT | BASS_SPEAKER_LEFT | BASS_SPEAKER_RIGHT},
+                            BASS_PAIR_FRONT | BASS_MEMBER_LEFT | BASS_MEMBER_RIGHT},
                     BadCall{"NoSuchPair", 0, 0, 0, 0x15000000},
                     BadCall{"OtherFlag", 0, 0, 0, front_left | 0x4}),
     [](const auto& info) { return info.param.name; });

@@ -114,7 +114,7 @@ TEST_F(Playback, DeviceGoneStopsStreamsAndCallsGoOn) {
   capture->unplug();
   EXPECT_TRUE(wait_until_ended(handle));
   EXPECT_EQ(BASS_ChannelPlay(handle, 0), 0);
-  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_DRIVER);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERR_NO_OUTPUT);
   EXPECT_EQ(BASS_ChannelIsActive(handle), 0U);
   EXPECT_NE(create(4800), 0U);
   EXPECT_EQ(BASS_StreamFree(handle), 1);

@@ -94,7 +94,7 @@ TEST_F(StereoDevice, HasOnlyTheFrontPair) {
   const std::string wav = dir.file("tone.wav");
   for (std::uint32_t flag : {0x12000000U, 0x13000000U, 0x23000000U, 0x24000000U}) {
     EXPECT_EQ(BASS_StreamCreateFile(0, wav.c_str(), 0, 0, flag), 0U) << std::hex << flag;
-    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_SPEAKER);
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERR_NO_SUCH_SPEAKER);
   }
 }
 
