@@ -1,0 +1,97 @@
+// The real window wired to the controller, as main wires it, with the real open-file
+// dialog and settings file; the sound card and the port are fakes.
+
+#include <gmock/gmock.h>
+
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QPushButton>
+#include <fstream>
+#include <sstream>
+
+#include "app/event_wiring.h"
+#include "config/settings_file.h"
+#include "controller_fixture.h"
+#include "next_modal.h"
+#include "ui/qt_open_file_dialog.h"
+
+namespace vardenkol::testing {
+namespace {
+
+std::string contentsOf(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+class WiredWindow : public ControllerTest {
+ protected:
+  WiredWindow() { connectEvents(frm, wired); }
+
+  // Runs the event loop until `done` holds, for at most ten seconds.
+  void processEventsUntil(const std::function<bool()>& done) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done() && elapsed.elapsed() < 10'000) QCoreApplication::processEvents();
+  }
+
+  FrmSpeakers frm;
+  QtOpenFileDialog fileDialog{&frm};
+  SettingsFile settingsFile{(directory / "settings.dat").string()};
+  Controller wired{directory.string(),
+                   Platform{frm, boxes, fileDialog, port, audio, settingsFile, events, exit}};
+};
+
+TEST_F(WiredWindow, ButtonsAndTimersReachTheirEntryPoints) {
+  const std::string sound = makeSound("kanaal6.wav");
+  std::ofstream(directory / "settings.dat", std::ios::binary)
+      << "\" \"\r\n\" \"\r\n\" \"\r\n\" \"\r\n\" \"\r\n\"" << sound << "\"\r\n";
+  wired.Form_Load();
+  ASSERT_TRUE(wired.Initialised);
+  wired.Running = true;
+
+  frm.Command1(5)->click();
+  EXPECT_TRUE(audio.playing(wired.Chan[5]));
+  frm.test()->click();
+  EXPECT_FALSE(wired.Running);
+
+  frm.Timer1.start();
+  frm.Timer2.setInterval(10);
+  frm.Timer2.start();
+  processEventsUntil([&] { return wired.SeqChannel == 5 && !port.sent.empty(); });
+  EXPECT_EQ(wired.SeqChannel, 5) << "the fast ticks run the test run up to the channel playing";
+  EXPECT_EQ(port.sent.substr(0, 3), "Ok?") << "the slow tick tries the handshake";
+  frm.Timer1.stop();
+  frm.Timer2.stop();
+
+  frm.Opslaan()->click();
+  EXPECT_EQ(contentsOf(directory / "settings.dat"),
+            "\" \"\r\n\" \"\r\n\" \"\r\n\" \"\r\n\" \"\r\n\"" + sound + "\"\r\n\" \"\r\n\" \"\r\n");
+}
+
+TEST_F(WiredWindow, ChosenSoundPlaysAndSurvivesASaveAndARestart) {
+  wired.Form_Load();
+  const std::string sound = makeSound("golf, zee.wav");
+  onNextModal<QFileDialog>([&](QFileDialog& shown) {
+    shown.selectFile(QString::fromLocal8Bit(sound.c_str()));
+    QMetaObject::invokeMethod(&shown, "accept");
+  });
+
+  frm.btnOpen(3)->click();
+
+  EXPECT_EQ(frm.btnOpen(3)->text(), "golf, zee.wav");
+  EXPECT_TRUE(audio.playing(wired.Chan[3]));
+  frm.Opslaan()->click();
+
+  SettingsFile reread((directory / "settings.dat").string());
+  Controller restarted(directory.string(),
+                       Platform{window, boxes, dialog, port, audio, reread, events, exit});
+  restarted.Form_Load();
+  EXPECT_EQ(window.openCaptions[3], "golf, zee.wav");
+  EXPECT_EQ(audio.pathOf(restarted.Chan[3]), sound);
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+}  // namespace
+}  // namespace vardenkol::testing
