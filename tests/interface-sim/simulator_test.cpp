@@ -115,7 +115,7 @@ std::vector<int> MaskChanges(const std::string& frames) {
 
 TEST(Simulator, AnswersTheHandshakeThenPlaysItsScriptAndRemovesItsLink) {
   TemporaryDirectory directory;
-  std::ofstream(directory.path() / "scenario") << "0 0x01\n0.4 0x05\n0.8 0x58\n";
+  std::ofstream(directory.path() / "scenario") << "0 0x01\n0.4 0x05\n0.8 0x58\n1.0 0\n";
   const fs::path com1 = directory.path() / "com1";
   Simulator simulator(directory.path(), {"--script", (directory.path() / "scenario").string()});
   Port port(com1);
@@ -129,7 +129,9 @@ TEST(Simulator, AnswersTheHandshakeThenPlaysItsScriptAndRemovesItsLink) {
   const std::string frames = port.read(1500ms);
   EXPECT_EQ(frames.size() % 2, 0u);
   EXPECT_GE(frames.size(), 2u * 10);
-  EXPECT_EQ(MaskChanges(frames), (std::vector<int>{0x01, 0x05, 0x58}));
+  EXPECT_EQ(MaskChanges(frames), (std::vector<int>{0x01, 0x05, 0x58, 0x00}));
+  EXPECT_EQ(frames.substr(frames.size() - 4), std::string("X\x58X\0", 4))
+      << "all sensors free: the frame goes once";
 
   EXPECT_EQ(simulator.stop(), 0);
   EXPECT_FALSE(fs::exists(fs::symlink_status(com1))) << simulator.log();

@@ -13,7 +13,7 @@ void BoxProtocol::receive(std::string_view bytes, Clock::time_point now) {
       if (answerDelay_) answers_.push_back(now + *answerDelay_);
     } else if (word == "Ok!") {
       connected_ = true;
-      nextFrame_ = now;
+      frameOwed_ = true;
     }
   }
   tail_ = text.substr(text.size() > 2 ? text.size() - 2 : 0);
@@ -25,20 +25,28 @@ std::string BoxProtocol::send(Clock::time_point now) {
     out += "Yes";
     answers_.pop_front();
   }
-  if (connected_ && now >= nextFrame_) {
+  if (frameWanted() && now >= nextFrame()) {
     out += 'X';
     out += static_cast<char>(mask_);
-    // A late caller gets one frame, not a burst that makes up for lost time.
-    nextFrame_ += kFramePeriod;
-    if (nextFrame_ <= now) nextFrame_ = now + kFramePeriod;
+    lastFrame_ = now;
+    frameOwed_ = false;
   }
   return out;
+}
+
+void BoxProtocol::setMask(std::uint8_t mask) {
+  if (mask != mask_) frameOwed_ = true;
+  mask_ = mask;
+}
+
+Clock::time_point BoxProtocol::nextFrame() const {
+  return lastFrame_ ? *lastFrame_ + kFramePeriod : Clock::time_point{};
 }
 
 std::optional<Clock::time_point> BoxProtocol::nextSend() const {
   std::optional<Clock::time_point> next;
   if (!answers_.empty()) next = answers_.front();
-  if (connected_ && (!next || nextFrame_ < *next)) next = nextFrame_;
+  if (frameWanted() && (!next || nextFrame() < *next)) next = nextFrame();
   return next;
 }
 

@@ -13,9 +13,10 @@ using Clock = std::chrono::steady_clock;
 
 // The interface box's side of the link, without the line itself: it is told what arrived
 // and when, and says what to send. Every "Ok?" is answered with "Yes" after the answer
-// delay (never, without one); "Ok!" connects the box, and from then on it sends its sensor
-// frame, "X" and the mask, every 50 ms. A later "Ok?" (a program that started again)
-// stops the frames until the next "Ok!".
+// delay (never, without one). "Ok!" connects the box: from then on it sends its sensor
+// frame, "X" and the mask, at once and whenever the mask changes, and repeats it every 50 ms
+// while any sensor is active; frames are never closer than 50 ms. A later "Ok?" (a program
+// that started again) stops the frames until the next "Ok!".
 class BoxProtocol {
  public:
   static constexpr std::chrono::milliseconds kFramePeriod{50};
@@ -31,15 +32,19 @@ class BoxProtocol {
 
   bool connected() const { return connected_; }
   std::uint8_t mask() const { return mask_; }
-  void setMask(std::uint8_t mask) { mask_ = mask; }
+  void setMask(std::uint8_t mask);
 
  private:
   std::optional<Clock::duration> answerDelay_;
   std::string tail_;  // the last two bytes received, for texts split over calls
   std::deque<Clock::time_point> answers_;
   bool connected_ = false;
-  Clock::time_point nextFrame_{};
+  bool frameOwed_ = false;  // the mask changed, or the box connected, since the last frame
+  std::optional<Clock::time_point> lastFrame_;
   std::uint8_t mask_ = 0;
+
+  bool frameWanted() const { return connected_ && (frameOwed_ || mask_ != 0); }
+  Clock::time_point nextFrame() const;
 };
 
 }  // namespace interface_sim

@@ -115,7 +115,7 @@ class Simulator {
       const bool wasConnected = box_.connected();
       box_.receive(received, now);
       if (box_.connected() && !wasConnected) {
-        say("connected: frames every %lld ms",
+        say("connected: a frame on every change, repeated every %lld ms while a sensor is active",
             static_cast<long long>(BoxProtocol::kFramePeriod.count()));
         connectedAt_ = now;
         nextStep_ = 0;
@@ -138,7 +138,7 @@ class Simulator {
     if (frame == std::string::npos || frame + 1 >= sent.size()) return;
     const auto mask = static_cast<std::uint8_t>(sent[frame + 1]);
     if (lastShown_ == mask) return;
-    say("-> X %s, repeated", DescribeMask(mask).c_str());
+    say("-> X %s", DescribeMask(mask).c_str());
     lastShown_ = mask;
   }
 

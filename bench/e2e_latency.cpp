@@ -1,0 +1,82 @@
+// End to end, from a sensor frame's last byte written on the pseudo-terminal to its sound's
+// first sample heard on the sound server: the median and the worst of 100 triggers, with
+// the real program, bass.dll and a private PulseAudio server, as the end-to-end tests run.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "box_driver.h"
+#include "live_recording.h"
+#include "program_directory.h"
+#include "tones.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace e2e;
+
+constexpr int kTriggers = 100;
+
+int Run() {
+  if (!test_pulse::PulseServer::installed()) {
+    std::fprintf(stderr, "pulseaudio and parec are needed\n");
+    return 1;
+  }
+  test_pulse::PulseServer server;
+  LiveRecording recording(server);
+  ProgramDirectory directory(0.1);
+  BoxDriver box(directory.path(), Clock::duration::zero());
+  RunningProgram program(directory, server);
+  if (!box.waitConnected(20s)) {
+    std::fprintf(stderr, "no handshake\n%s", program.errors().c_str());
+    return 1;
+  }
+  std::this_thread::sleep_for(1s);  // the start-up's test run is long over
+
+  // A random pause before each trigger, so that frames land at every point of the tick.
+  std::mt19937 random(42);
+  std::uniform_int_distribution<int> pause(0, 49);
+  std::vector<Clock::time_point> written;
+  for (int trigger = 0; trigger < kTriggers; ++trigger) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
+    const auto sent = box.sendMask(0x01);
+    if (!sent) return std::fprintf(stderr, "frame not sent\n"), 1;
+    written.push_back(*sent);
+    std::this_thread::sleep_for(60ms);  // shorter than the sound: one start
+    box.sendMask(0x00);
+    std::this_thread::sleep_for(200ms);
+  }
+  std::this_thread::sleep_for(300ms);
+
+  std::vector<HeardSound> heard;
+  for (const HeardSound& sound : FindSounds(recording.frames()))
+    if (sound.sinkChannel == kSinkChannelOf[0]) heard.push_back(sound);
+  // The first is channel 0's turn in the start-up's test run.
+  if (heard.size() != kTriggers + 1) {
+    std::fprintf(stderr, "heard %zu sounds on front-left for %d triggers\n", heard.size(),
+                 kTriggers);
+    return 1;
+  }
+  std::vector<double> latencies;
+  for (int trigger = 0; trigger < kTriggers; ++trigger) {
+    const auto latency = recording.timeOf(heard[trigger + 1].start) - written[trigger];
+    latencies.push_back(std::chrono::duration<double, std::milli>(latency).count());
+  }
+  std::sort(latencies.begin(), latencies.end());
+  std::printf(
+      "frame written to first sample heard, %d triggers: median %.1f ms, worst %.1f ms"
+      " (best %.1f ms)\n",
+      kTriggers, (latencies[kTriggers / 2 - 1] + latencies[kTriggers / 2]) / 2, latencies.back(),
+      latencies.front());
+  return 0;
+}
+
+}  // namespace
+
+int main() {
+  return Run();
+}
