@@ -1,0 +1,95 @@
+// The sound server stops while all eight channels play: the controller on the real bass.dll,
+// on a private PulseAudio server reached through ALSA's default device.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "audio/bass_library.h"
+#include "controller_fixture.h"
+#include "pulse_server.h"
+#include "wav_files.h"
+
+namespace vardenkol::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Far above how long the output takes to notice, so a loaded machine cannot fail the test.
+constexpr int kPatienceTicks = 600;
+
+class SoundServerGone : public ControllerTest {
+ protected:
+  void SetUp() override {
+    if (!test_pulse::PulseServer::installed()) GTEST_SKIP() << "pulseaudio is not installed";
+    server = std::make_unique<test_pulse::PulseServer>();
+    server->use_in_this_process();
+    std::filesystem::remove(directory / "bass.dll");
+    std::filesystem::copy_file(VARDENKOL_BASS_DLL, directory / "bass.dll");
+    std::vector<std::string> sounds;
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+      const auto path = (directory / ("tone" + std::to_string(channel) + ".wav")).string();
+      bass_test::write_sound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 48000,
+                             bass_test::tone(440, 48000, 48000 * 30, 0.1F));
+      sounds.push_back(path);
+    }
+    settings.fields = sounds;
+  }
+
+  // A fast tick at about the real pace, so the library's threads get their time.
+  void realTick() {
+    real.Timer1_Timer();
+    std::this_thread::sleep_for(50ms);
+  }
+
+  bool anyPlaying() {
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+      if (real.IsPlaying(static_cast<std::int16_t>(channel))) return true;
+    }
+    return false;
+  }
+
+  std::unique_ptr<test_pulse::PulseServer> server;
+  BassLibrary bass;
+  Controller real{directory.string(),
+                  Platform{window, boxes, dialog, port, bass, settings, events, exit}};
+};
+
+TEST_F(SoundServerGone, ChannelsEndAndTheProgramGoesOnWithoutABox) {
+  ASSERT_NO_THROW(real.Form_Load());
+  ASSERT_TRUE(real.Initialised) << (boxes.shown.empty() ? "" : boxes.shown[0].text);
+  real.Running = true;  // no test run in the way
+  port.incoming = "Yes";
+  real.Timer2_Timer();
+  ASSERT_TRUE(real.ExtHW);
+  port.incoming = "X\xFF";
+  real.Timer1_Timer();
+  for (int channel = 0; channel < kChannelCount; ++channel) {
+    ASSERT_TRUE(real.IsPlaying(static_cast<std::int16_t>(channel))) << channel;
+  }
+
+  server->stop();
+  for (int ticks = 0; ticks < kPatienceTicks && anyPlaying(); ++ticks) realTick();
+  ASSERT_FALSE(anyPlaying()) << "the channels still play without a sound server";
+  real.Timer1_Timer();
+  for (int channel = 0; channel < kChannelCount; ++channel) {
+    EXPECT_EQ(window.sensors[channel], kRed) << channel;  // the sound counts as ended
+  }
+
+  // Sensors and Test buttons still answer, but nothing plays any more.
+  port.incoming = "X\x01";
+  real.Timer1_Timer();
+  real.Command1_Click(1);
+  EXPECT_FALSE(real.IsPlaying(0));
+  EXPECT_FALSE(real.IsPlaying(1));
+  real.Timer1_Timer();
+  EXPECT_EQ(window.sensors[0], kRed);
+  EXPECT_TRUE(boxes.shown.empty());
+
+  // The window still closes: freeing the library does not wait for the lost device.
+  EXPECT_THROW(real.Form_Unload(), ProgramEnded);
+}
+
+}  // namespace
+}  // namespace vardenkol::testing
