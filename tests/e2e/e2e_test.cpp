@@ -94,7 +94,9 @@ struct HandshakeCase {
   std::string heard;  // everything the program sends, to the box's confirmation
 };
 
-void PrintTo(const HandshakeCase& handshake, std::ostream* out) { *out << handshake.name; }
+void PrintTo(const HandshakeCase& handshake, std::ostream* out) {
+  *out << handshake.name;
+}
 
 class Handshake : public WholeProgram, public testing::WithParamInterface<HandshakeCase> {};
 
