@@ -1,6 +1,7 @@
 // A sound file that changes under its playing stream, and a sound file of a gigabyte, in the
 // audio library's engine on a sound card on simulated time.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -95,6 +96,19 @@ INSTANTIATE_TEST_SUITE_P(
                                file.put(static_cast<char>(i * 7919 >> 3));
                            }}),
     [](const auto& info) { return info.param.name; });
+
+// What an operator can pick in a file dialog that is no sound file on disk: refused at once,
+// without waiting for a writer or reading forever.
+TEST_F(SoundFileFault, NoRegularFileIsRefused) {
+  const std::string fifo = dir.file("pipe.wav");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::string directory = dir.file("folder.wav");
+  std::filesystem::create_directory(directory);
+  for (const std::string& path : {fifo, directory, std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(BASS_StreamCreateFile(0, path.c_str(), 0, 0, kFrontLeft), 0u);
+  }
+}
 
 // Resident memory of this process in bytes.
 std::size_t residentBytes() {
