@@ -7,6 +7,7 @@
 // library reads long files ahead in real time, so far higher speeds starve its streams).
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -153,6 +154,8 @@ int main(int argc, char** argv) {
   const auto realStart = std::chrono::steady_clock::now();
   const std::size_t descriptorsAtStart = openDescriptors();
   std::size_t residentAfterWarmUp = 0;
+  // The kernel updates its own high-water mark lazily, so it is sampled too.
+  std::size_t peakResident = 0;
   std::size_t framesDecoded = 0;
   std::size_t starts = 0;
   std::size_t overlong = 0;
@@ -175,6 +178,9 @@ int main(int argc, char** argv) {
       if (played > length + kOverlongMargin) {
         ++overlong;
         worstExcess = std::max(worstExcess, played - length);
+        std::printf("at %.1f s: channel %d played %.3f s of a %.3f s sound\n",
+                    static_cast<double>(now) / kRate, channel + 1,
+                    static_cast<double>(played) / kRate, static_cast<double>(length) / kRate);
       }
     }
 
@@ -197,7 +203,11 @@ int main(int argc, char** argv) {
       activeHandle[channel] = 0;
       ++reloads;
     }
-    if (tick == 20 * 60) residentAfterWarmUp = statusKilobytes("VmRSS:");
+    if (tick % (20 * 60) == 0) {
+      const std::size_t resident = statusKilobytes("VmRSS:");
+      if (tick == 20 * 60) residentAfterWarmUp = resident;
+      peakResident = std::max(peakResident, resident);
+    }
 
     const auto due = realStart + std::chrono::duration<double>(tick / 20.0 / speed);
     std::this_thread::sleep_until(due);
@@ -218,7 +228,8 @@ int main(int argc, char** argv) {
   std::printf("frames sent / decoded      %zu / %zu\n", ticks, framesDecoded);
   std::printf("channel starts             %zu, sounds chosen anew %zu\n", starts, reloads);
   std::printf("resident memory (KiB)      after 1 min %zu, end %zu, peak %zu\n",
-              residentAfterWarmUp, residentAtEnd, statusKilobytes("VmHWM:"));
+              residentAfterWarmUp, residentAtEnd,
+              std::max({peakResident, residentAtEnd, statusKilobytes("VmHWM:")}));
   std::printf("streams live before close  %zu (one per channel), after %zu\n",
               handlesBeforeShutdown, audio.live.size());
   std::printf("descriptors open           start %zu, before close %zu, after %zu\n",
