@@ -42,6 +42,10 @@ struct SaveFault {
   int reason;
 };
 
+void PrintTo(const SaveFault& fault, std::ostream* out) {
+  *out << fault.name;
+}
+
 class SaveFails : public ControllerTest, public ::testing::WithParamInterface<SaveFault> {};
 
 TEST_P(SaveFails, OperatorIsToldAndTheOldSettingsSurvive) {

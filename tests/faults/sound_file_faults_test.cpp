@@ -60,6 +60,10 @@ struct Change {
   void (*apply)(const std::string& path);
 };
 
+void PrintTo(const Change& change, std::ostream* out) {
+  *out << change.name;
+}
+
 class ChangedWhilePlaying : public SoundFileFault, public testing::WithParamInterface<Change> {};
 
 TEST_P(ChangedWhilePlaying, StreamEndsWithinItsLengthAndPlaysAgain) {
