@@ -5,6 +5,7 @@
 //   soak [--hours H] [--speed S] [--seed N]
 // H simulated hours (default 1), at S simulated seconds per real second (default 20; the
 // library reads long files ahead in real time, so far higher speeds starve its streams).
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,6 +90,11 @@ std::size_t statusKilobytes(const std::string& field) {
   return 0;
 }
 
+// Heap bytes handed out and not yet freed, in KiB: tells a leak from a fragmented heap.
+std::size_t heapInUseKilobytes() {
+  return mallinfo2().uordblks / 1024;
+}
+
 std::size_t openDescriptors() {
   std::size_t count = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
@@ -154,6 +160,7 @@ int main(int argc, char** argv) {
   const auto realStart = std::chrono::steady_clock::now();
   const std::size_t descriptorsAtStart = openDescriptors();
   std::size_t residentAfterWarmUp = 0;
+  std::size_t heapAfterWarmUp = 0;
   // The kernel updates its own high-water mark lazily, so it is sampled too.
   std::size_t peakResident = 0;
   std::size_t framesDecoded = 0;
@@ -205,7 +212,10 @@ int main(int argc, char** argv) {
     }
     if (tick % (20 * 60) == 0) {
       const std::size_t resident = statusKilobytes("VmRSS:");
-      if (tick == 20 * 60) residentAfterWarmUp = resident;
+      if (tick == 20 * 60) {
+        residentAfterWarmUp = resident;
+        heapAfterWarmUp = heapInUseKilobytes();
+      }
       peakResident = std::max(peakResident, resident);
     }
 
@@ -214,6 +224,7 @@ int main(int argc, char** argv) {
   }
 
   const std::size_t residentAtEnd = statusKilobytes("VmRSS:");
+  const std::size_t heapAtEnd = heapInUseKilobytes();
   const std::size_t handlesBeforeShutdown = audio.live.size();
   const std::size_t descriptorsBeforeShutdown = openDescriptors();
   try {
@@ -230,6 +241,7 @@ int main(int argc, char** argv) {
   std::printf("resident memory (KiB)      after 1 min %zu, end %zu, peak %zu\n",
               residentAfterWarmUp, residentAtEnd,
               std::max({peakResident, residentAtEnd, statusKilobytes("VmHWM:")}));
+  std::printf("heap in use (KiB)          after 1 min %zu, end %zu\n", heapAfterWarmUp, heapAtEnd);
   std::printf("streams live before close  %zu (one per channel), after %zu\n",
               handlesBeforeShutdown, audio.live.size());
   std::printf("descriptors open           start %zu, before close %zu, after %zu\n",
