@@ -30,7 +30,7 @@ void require(bool condition, const char* what) {
   std::abort();
 }
 
-struct Session {
+struct Session : Fakes {
   Session() {
     std::vector<std::string> sounds;
     for (int channel = 0; channel < kChannelCount; ++channel) {
@@ -62,17 +62,7 @@ struct Session {
     return channels;
   }
 
-  CallLog log;
-  FakeWindow window;
-  FakeBoxes boxes{log};
-  FakeDialog dialog;
-  FakePort port{log};
-  FakeAudio audio{log};
-  FakeSettings settings;
-  FakeEventPump events;
-  FakeExit exit;
-  Controller controller{fuzz::programDirectory().string(),
-                        Platform{window, boxes, dialog, port, audio, settings, events, exit}};
+  Controller controller{fuzz::programDirectory().string(), platform()};
 };
 
 // The mask the frame step may use: the byte after the first "X" of what it holds.

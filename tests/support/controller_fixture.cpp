@@ -19,8 +19,7 @@ std::filesystem::path makeProgramDirectory() {
 
 ControllerTest::ControllerTest()
     : directory(makeProgramDirectory()),
-      controller(directory.string(),
-                 Platform{window, boxes, dialog, port, audio, settings, events, exit}),
+      controller(directory.string(), platform()),
       previousDirectory_(std::filesystem::current_path()) {}
 
 ControllerTest::~ControllerTest() {
@@ -41,15 +40,6 @@ bool ControllerTest::start() {
 void ControllerTest::tick() {
   controller.Timer1_Timer();
   audio.advance();
-}
-
-void ControllerTest::tickUntilQuiet(int limit) {
-  for (int ticks = 0; ticks < limit; ++ticks) {
-    bool any = false;
-    for (int channel = 0; channel < kChannelCount; ++channel) any = any || playing(channel);
-    if (!any) return;
-    tick();
-  }
 }
 
 std::string ControllerTest::makeSound(const std::string& name) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 
 #include "core/controller.h"
 #include "fakes.h"
@@ -11,7 +10,7 @@
 namespace vardenkol::testing {
 
 // A controller over fakes, in a program directory of its own that holds bass.dll.
-class ControllerTest : public ::testing::Test {
+class ControllerTest : public ::testing::Test, public Fakes {
  public:
   ControllerTest();
   ~ControllerTest() override;
@@ -20,22 +19,11 @@ class ControllerTest : public ::testing::Test {
   bool start();
   // One fast tick, then one tick of playing time.
   void tick();
-  // Ticks until no channel plays, at most `limit` ticks.
-  void tickUntilQuiet(int limit = 100);
   // A real file in the program directory, as an existing sound.
   std::string makeSound(const std::string& name);
   bool playing(int channel) const { return audio.playing(controller.Chan[channel]); }
 
   std::filesystem::path directory;
-  CallLog log;
-  FakeWindow window;
-  FakeBoxes boxes{log};
-  FakeDialog dialog;
-  FakePort port{log};
-  FakeAudio audio{log};
-  FakeSettings settings;
-  FakeEventPump events;
-  FakeExit exit;
   Controller controller;
   std::optional<int> exitCode;
 

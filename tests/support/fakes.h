@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/audio_library.h"
+#include "core/controller.h"
 #include "core/event_pump.h"
 #include "core/open_file_dialog.h"
 #include "core/program_exit.h"
@@ -165,6 +166,21 @@ class FakeEventPump : public EventPump {
 class FakeExit : public ProgramExit {
  public:
   [[noreturn]] void endProgram(int exitCode) override { throw ProgramEnded{exitCode}; }
+};
+
+// Every fake at once, for a controller over fakes.
+struct Fakes {
+  Platform platform() { return {window, boxes, dialog, port, audio, settings, events, exit}; }
+
+  CallLog log;
+  FakeWindow window;
+  FakeBoxes boxes{log};
+  FakeDialog dialog;
+  FakePort port{log};
+  FakeAudio audio{log};
+  FakeSettings settings;
+  FakeEventPump events;
+  FakeExit exit;
 };
 
 }  // namespace vardenkol::testing
