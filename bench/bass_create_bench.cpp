@@ -15,7 +15,7 @@ void create_ten_second_file(benchmark::State& state, int channels, int rate) {
   const std::string path =
       bass_test::write_sound(dir.file("ten.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, channels, rate,
                              bass_test::spread(bass_test::pattern(10 * rate), channels));
-  bass::Capture::install(1s);
+  bass_test::Capture::install(1s);
   if (BASS_Init(1, 48000, 0x800, nullptr, nullptr) == 0) {
     state.SkipWithError("BASS_Init failed");
     return;

@@ -23,7 +23,7 @@ struct Figures {
 };
 
 // Plays `handle` `plays` times to its end; returns the worst latency of a start.
-Figures measure(bass::Capture& capture, std::uint32_t handle, int plays) {
+Figures measure(bass_test::Capture& capture, std::uint32_t handle, int plays) {
   std::vector<std::size_t> called_at;
   std::vector<std::chrono::steady_clock::time_point> call_times;
   std::vector<std::chrono::steady_clock::time_point> first_mixed;
@@ -57,8 +57,8 @@ Figures measure(bass::Capture& capture, std::uint32_t handle, int plays) {
 
 void report(const char* what, const Figures& figures) {
   std::printf("%-38s worst %.2f ms (%zu frames late); one period is %zu frames = %.2f ms\n", what,
-              figures.worst_ms, figures.worst_frames, bass::Capture::period_frames,
-              bass::Capture::period_frames / 48.0);
+              figures.worst_ms, figures.worst_frames, bass_test::Capture::period_frames,
+              bass_test::Capture::period_frames / 48.0);
 }
 
 }  // namespace
@@ -72,7 +72,7 @@ int main() {
       bass_test::write_sound(dir.file("streamed.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100,
                              bass_test::spread(bass_test::pattern(44100 * 21 / 10), 2));
 
-  auto capture = bass::Capture::install(40s);
+  auto capture = bass_test::Capture::install(40s);
   if (BASS_Init(1, 48000, 0x800, nullptr, nullptr) == 0) return 1;
   const std::uint32_t short_stream = BASS_StreamCreateFile(0, short_file.c_str(), 0, 0, 0x11000000);
   report("start of a short file (20 plays)", measure(*capture, short_stream, 20));

@@ -25,7 +25,7 @@ void report(const char* when, std::size_t heap, std::size_t resident) {
 
 void measure(const char* what, const std::string& path) {
   std::printf("%s\n", what);
-  bass::Capture::install(1s);
+  bass_test::Capture::install(1s);
   if (BASS_Init(1, 48000, 0x800, nullptr, nullptr) == 0) return;
   std::this_thread::sleep_for(100ms);
   const std::size_t heap = bass_bench::heap_bytes();

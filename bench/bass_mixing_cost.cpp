@@ -20,7 +20,7 @@ constexpr std::uint32_t flags[] = {0x11000000, 0x21000000, 0x12000000, 0x2200000
                                    0x13000000, 0x23000000, 0x24000000, 0x14000000};
 
 void measure(const char* what, const std::string& path) {
-  bass::Capture::install(1s);
+  bass_test::Capture::install(1s);
   if (BASS_Init(1, 48000, 0x800, nullptr, nullptr) == 0) return;
   for (std::uint32_t flag : flags) {
     BASS_ChannelPlay(BASS_StreamCreateFile(0, path.c_str(), 0, 0, flag), 0);

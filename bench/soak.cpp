@@ -34,12 +34,12 @@ using namespace vardenkol::testing;
 constexpr std::uint32_t kRate = 48000;
 constexpr std::size_t kTickFrames = kRate / 20;  // the fast tick's 50 ms
 // A channel counts as overlong past its sound plus one tick of measuring and a period.
-constexpr std::size_t kOverlongMargin = kTickFrames + bench::SteppedDevice::period_frames;
+constexpr std::size_t kOverlongMargin = kTickFrames + bass_test::SteppedDevice::period_frames;
 
 // The engine linked in, with the time each stream was last started and what it holds.
 class EngineAudio : public AudioLibrary {
  public:
-  explicit EngineAudio(bench::SteppedDevice& device) : device_(device) {}
+  explicit EngineAudio(bass_test::SteppedDevice& device) : device_(device) {}
 
   void load(const std::string&) override {}
   std::uint32_t BASS_GetVersion() override { return ::BASS_GetVersion(); }
@@ -77,7 +77,7 @@ class EngineAudio : public AudioLibrary {
   std::map<std::uint32_t, Stream> live;
 
  private:
-  bench::SteppedDevice& device_;
+  bass_test::SteppedDevice& device_;
 };
 
 // A "VmRSS:" or "VmHWM:" (peak) figure of this process, in KiB.
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
     sounds.push_back(path);
   }
 
-  auto device = bench::SteppedDevice::install();
+  auto device = bass_test::SteppedDevice::install();
   CallLog log;
   FakeWindow window;
   FakeBoxes boxes{log};

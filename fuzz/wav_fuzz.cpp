@@ -26,9 +26,9 @@ void require(bool condition, const char* what) {
   std::abort();
 }
 
-std::shared_ptr<bench::SteppedDevice>& device() {
-  static std::shared_ptr<bench::SteppedDevice> instance = [] {
-    auto installed = bench::SteppedDevice::install();
+std::shared_ptr<bass_test::SteppedDevice>& device() {
+  static std::shared_ptr<bass_test::SteppedDevice> instance = [] {
+    auto installed = bass_test::SteppedDevice::install();
     require(BASS_Init(1, kRate, BASS_INIT_SEVEN_ONE, nullptr, nullptr) != 0, "BASS_Init");
     return installed;
   }();

@@ -50,11 +50,11 @@ void PrintTo(const BadInit& value, std::ostream* out) {
 class InitRefused : public testing::TestWithParam<BadInit> {};
 
 TEST_P(InitRefused, WithItsCode) {
-  bass::Capture::install(1s);
+  bass_test::Capture::install(1s);
   EXPECT_EQ(BASS_Init(GetParam().device, GetParam().rate, GetParam().flags, nullptr, nullptr), 0);
   EXPECT_EQ(BASS_ErrorGetCode(), GetParam().code);
   EXPECT_EQ(BASS_Free(), 0) << "nothing was initialised";
-  bass::Capture::uninstall();
+  bass_test::Capture::uninstall();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -16,13 +16,13 @@ constexpr auto patience = 30s;
 }  // namespace
 
 void CaptureSession::SetUp() {
-  capture = bass::Capture::install(20s, layout);
+  capture = bass_test::Capture::install(20s, layout);
   ASSERT_TRUE(BASS_Init(1, 48000, flags, nullptr, nullptr)) << BASS_ErrorGetCode();
 }
 
 void CaptureSession::TearDown() {
   BASS_Free();
-  bass::Capture::uninstall();
+  bass_test::Capture::uninstall();
 }
 
 bool wait_until_ended(std::uint32_t handle) {

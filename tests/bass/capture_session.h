@@ -25,7 +25,7 @@ class CaptureSession : public testing::Test {
 
   std::uint32_t flags = 0x800;
   std::vector<std::optional<bass::Speaker>> layout;
-  std::shared_ptr<bass::Capture> capture;
+  std::shared_ptr<bass_test::Capture> capture;
   TempDir dir;
 };
 

@@ -67,7 +67,7 @@ TEST_F(Playback, IsActiveUntilTheLastSampleIsMixed) {
   ASSERT_EQ(BASS_ChannelPlay(handle, 0), 1);
   EXPECT_EQ(BASS_ChannelIsActive(handle), 1U) << "active from the call on";
   ASSERT_TRUE(wait_until_ended(handle));
-  wait_frames(bass::Capture::period_frames);  // the period that held the last sample
+  wait_frames(bass_test::Capture::period_frames);  // the period that held the last sample
   expect_copies(4800, 1);
 }
 
@@ -77,7 +77,7 @@ TEST_F(Playback, PlayAfterTheEndStartsAgain) {
     ASSERT_EQ(BASS_ChannelPlay(handle, 0), 1);
     ASSERT_TRUE(wait_until_ended(handle));
   }
-  wait_frames(bass::Capture::period_frames);
+  wait_frames(bass_test::Capture::period_frames);
   expect_copies(4800, 2);
 }
 
@@ -89,7 +89,7 @@ TEST_F(Playback, StreamedFileIsExactOnEveryPlay) {
   ASSERT_TRUE(wait_until_ended(handle));
   ASSERT_EQ(BASS_ChannelPlay(handle, 0), 1);
   ASSERT_TRUE(wait_until_ended(handle));
-  wait_frames(bass::Capture::period_frames);
+  wait_frames(bass_test::Capture::period_frames);
   expect_copies(frames, 2);
 }
 
@@ -99,7 +99,7 @@ TEST_F(Playback, FreeWhilePlayingStopsAtOnce) {
   wait_frames(4800);
   ASSERT_EQ(BASS_StreamFree(handle), 1);
   // At most the period being mixed during the call still holds the sound.
-  const std::size_t stopped = capture->frames_mixed() + bass::Capture::period_frames;
+  const std::size_t stopped = capture->frames_mixed() + bass_test::Capture::period_frames;
   wait_frames(4800);
   const std::vector<float> after = recorded();
   ASSERT_GT(after.size(), stopped);

@@ -36,7 +36,7 @@ const std::vector<std::optional<Speaker>> server_order{
 
 // Plays a short tone with `flag` and returns the rms of every slot.
 std::vector<double> play_and_measure(TempDir& dir, std::uint32_t flag,
-                                     const bass::Capture& capture) {
+                                     const bass_test::Capture& capture) {
   const std::string wav = write_sound(dir.file("tone.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1,
                                       48000, tone(440, 48000, 4800, 0.5F));
   const std::uint32_t handle = BASS_StreamCreateFile(0, wav.c_str(), 0, 0, flag);

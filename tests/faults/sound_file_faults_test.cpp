@@ -34,7 +34,7 @@ constexpr std::size_t kPatienceSteps = 10 * 60 * 10;
 class SoundFileFault : public testing::Test {
  protected:
   void SetUp() override {
-    device = bench::SteppedDevice::install();
+    device = bass_test::SteppedDevice::install();
     ASSERT_TRUE(BASS_Init(1, kRate, BASS_INIT_SEVEN_ONE, nullptr, nullptr));
   }
   void TearDown() override { BASS_Free(); }
@@ -51,7 +51,7 @@ class SoundFileFault : public testing::Test {
     return steps;
   }
 
-  std::shared_ptr<bench::SteppedDevice> device;
+  std::shared_ptr<bass_test::SteppedDevice> device;
   bass_test::TempDir dir;
 };
 

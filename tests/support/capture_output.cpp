@@ -10,9 +10,9 @@
 #include "output.h"
 #include "output_choice.h"
 
-namespace bass {
+namespace bass_test {
 
-class CaptureOutput final : public Output {
+class CaptureOutput final : public bass::Output {
  public:
   CaptureOutput(std::shared_ptr<Capture> capture, std::uint32_t rate, int channels)
       : capture_(std::move(capture)), rate_(rate) {
@@ -28,18 +28,18 @@ class CaptureOutput final : public Output {
     if (thread_.joinable()) thread_.join();
   }
 
-  std::vector<std::optional<Speaker>> layout() const override {
+  std::vector<std::optional<bass::Speaker>> layout() const override {
     if (!capture_->layout_.empty()) return capture_->layout_;
-    const auto order = default_layout(capture_->channels_);
+    const auto order = bass::default_layout(capture_->channels_);
     return {order.begin(), order.end()};
   }
 
-  void start(Renderer& renderer) override {
+  void start(bass::Renderer& renderer) override {
     thread_ = std::thread([this, &renderer] { run(renderer); });
   }
 
  private:
-  void run(Renderer& renderer) {
+  void run(bass::Renderer& renderer) {
     pthread_setname_np(pthread_self(), "bass-output");
     const auto channels = static_cast<std::size_t>(capture_->channels_);
     const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -70,16 +70,17 @@ class CaptureOutput final : public Output {
 };
 
 std::shared_ptr<Capture> Capture::install(std::chrono::seconds capacity,
-                                          std::vector<std::optional<Speaker>> layout) {
+                                          std::vector<std::optional<bass::Speaker>> layout) {
   auto capture = std::shared_ptr<Capture>(new Capture(capacity, std::move(layout)));
-  use_output([capture](std::uint32_t rate, int channels) {
-    return OpenedOutput{std::make_unique<CaptureOutput>(capture, rate, channels), BASS_NO_ERROR};
+  bass::use_output([capture](std::uint32_t rate, int channels) {
+    return bass::OpenedOutput{std::make_unique<CaptureOutput>(capture, rate, channels),
+                              BASS_NO_ERROR};
   });
   return capture;
 }
 
 void Capture::uninstall() {
-  use_output(open_alsa_output);
+  bass::use_output(bass::open_alsa_output);
 }
 
 std::vector<float> Capture::slot(int slot) const {
@@ -91,4 +92,4 @@ std::vector<float> Capture::slot(int slot) const {
   return samples;
 }
 
-}  // namespace bass
+}  // namespace bass_test

@@ -8,7 +8,7 @@
 #include "output_choice.h"
 #include "speaker.h"
 
-namespace bench {
+namespace bass_test {
 
 class SteppedOutput final : public bass::Output {
  public:
@@ -99,4 +99,4 @@ void SteppedDevice::unplug() {
   changed_.wait(lock, [&] { return !open_; });
 }
 
-}  // namespace bench
+}  // namespace bass_test

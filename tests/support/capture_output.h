@@ -9,7 +9,7 @@
 
 #include "speaker.h"
 
-namespace bass {
+namespace bass_test {
 
 // A stand-in for the sound card, for tests and benchmarks: while installed, BASS_Init opens
 // an output that renders periods at the pace of a real device and records the mixed frames
@@ -21,7 +21,7 @@ class Capture {
   // Installs a new capture in the device's place. It records up to `capacity` and reports
   // `layout` as the device's channel map (ALSA's order when empty).
   static std::shared_ptr<Capture> install(std::chrono::seconds capacity,
-                                          std::vector<std::optional<Speaker>> layout = {});
+                                          std::vector<std::optional<bass::Speaker>> layout = {});
   // Puts ALSA back.
   static void uninstall();
 
@@ -35,11 +35,11 @@ class Capture {
 
  private:
   friend class CaptureOutput;
-  Capture(std::chrono::seconds capacity, std::vector<std::optional<Speaker>> layout)
+  Capture(std::chrono::seconds capacity, std::vector<std::optional<bass::Speaker>> layout)
       : capacity_(capacity), layout_(std::move(layout)) {}
 
   const std::chrono::seconds capacity_;
-  const std::vector<std::optional<Speaker>> layout_;
+  const std::vector<std::optional<bass::Speaker>> layout_;
   int channels_ = 0;
   std::size_t capacity_frames_ = 0;
   std::vector<float> samples_;  // sized at BASS_Init, never reallocated while recording
@@ -47,4 +47,4 @@ class Capture {
   std::atomic<bool> unplugged_{false};
 };
 
-}  // namespace bass
+}  // namespace bass_test

@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-namespace bench {
+namespace bass_test {
 
 // A sound card on simulated time: once installed, BASS_Init opens an output whose thread
 // renders exactly as many frames as the caller allows, as fast as the machine can. The
@@ -37,4 +37,4 @@ class SteppedDevice {
   bool unplugged_ = false;
 };
 
-}  // namespace bench
+}  // namespace bass_test
