@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "bass.h"
+#include "channel_map.h"
 
 namespace bass {
 
@@ -21,39 +22,9 @@ constexpr snd_pcm_uframes_t buffer_periods = 4;
 constexpr int wait_slice_ms = 100;
 constexpr int silent_slices_before_lost = 20;
 
-std::optional<Speaker> speaker_of_position(unsigned position) {
-  switch (position) {
-    case SND_CHMAP_FL:
-      return Speaker::front_left;
-    case SND_CHMAP_FR:
-      return Speaker::front_right;
-    case SND_CHMAP_RL:
-      return Speaker::rear_left;
-    case SND_CHMAP_RR:
-      return Speaker::rear_right;
-    case SND_CHMAP_FC:
-      return Speaker::centre;
-    case SND_CHMAP_LFE:
-      return Speaker::lfe;
-    case SND_CHMAP_SL:
-      return Speaker::side_left;
-    case SND_CHMAP_SR:
-      return Speaker::side_right;
-    default:
-      return std::nullopt;
-  }
-}
-
 std::vector<std::optional<Speaker>> layout_of(snd_pcm_t* pcm, int channels) {
-  std::vector<std::optional<Speaker>> layout;
   snd_pcm_chmap_t* map = snd_pcm_get_chmap(pcm);
-  if (map != nullptr && static_cast<int>(map->channels) == channels) {
-    for (unsigned slot = 0; slot < map->channels; ++slot) {
-      layout.push_back(speaker_of_position(map->pos[slot] & SND_CHMAP_POSITION_MASK));
-    }
-  } else {
-    for (Speaker speaker : default_layout(channels)) layout.emplace_back(speaker);
-  }
+  auto layout = layout_of_map(map, channels);
   std::free(map);
   return layout;
 }

@@ -6,6 +6,7 @@
 #include "alsa_output.h"
 #include "bass.h"
 #include "engine.h"
+#include "guarded.h"
 #include "last_error.h"
 #include "output_choice.h"
 #include "speaker.h"
@@ -49,6 +50,7 @@ void use_output(OutputOpener opener) {
 }  // namespace bass
 
 using bass::fail;
+using bass::guarded;
 using bass::library;
 using bass::set_last_error;
 
@@ -59,39 +61,43 @@ uint32_t BASS_GetVersion(void) {
 }
 
 int BASS_Init(int device, uint32_t freq, uint32_t flags, void* /*win*/, const void* /*clsid*/) {
-  if (device != bass::default_device) return fail(BASS_ERR_NO_SUCH_DEVICE);
-  if ((flags & ~BASS_INIT_SEVEN_ONE) != 0 || freq < bass::lowest_rate ||
-      freq > bass::highest_rate) {
-    return fail(BASS_ERR_ILLEGAL_PARAMETER);
-  }
-  const int channels = (flags & BASS_INIT_SEVEN_ONE) != 0 ? 8 : 2;
-  bass::OutputOpener opener;
-  {
+  return guarded([&] {
+    if (device != bass::default_device) return fail(BASS_ERR_NO_SUCH_DEVICE);
+    if ((flags & ~BASS_INIT_SEVEN_ONE) != 0 || freq < bass::lowest_rate ||
+        freq > bass::highest_rate) {
+      return fail(BASS_ERR_ILLEGAL_PARAMETER);
+    }
+    const int channels = (flags & BASS_INIT_SEVEN_ONE) != 0 ? 8 : 2;
+    bass::OutputOpener opener;
+    {
+      std::lock_guard lock(library().mutex);
+      if (library().engine) return fail(BASS_ERR_ALREADY_INITIALISED);
+      opener = library().opener;
+    }
+    int error = BASS_NO_ERROR;
+    auto engine = bass::Engine::open(std::move(opener), freq, channels, error);
+    if (!engine) return fail(error);
     std::lock_guard lock(library().mutex);
     if (library().engine) return fail(BASS_ERR_ALREADY_INITIALISED);
-    opener = library().opener;
-  }
-  int error = BASS_NO_ERROR;
-  auto engine = bass::Engine::open(opener, freq, channels, error);
-  if (!engine) return fail(error);
-  std::lock_guard lock(library().mutex);
-  if (library().engine) return fail(BASS_ERR_ALREADY_INITIALISED);
-  library().engine = std::move(engine);
-  ++library().engine_serial;
-  set_last_error(BASS_NO_ERROR);
-  return 1;
+    library().engine = std::move(engine);
+    ++library().engine_serial;
+    set_last_error(BASS_NO_ERROR);
+    return 1;
+  });
 }
 
 int BASS_Free(void) {
-  std::unique_ptr<bass::Engine> engine;
-  {
-    std::lock_guard lock(library().mutex);
-    engine = std::move(library().engine);
-  }
-  if (!engine) return fail(BASS_ERR_NOT_INITIALISED);
-  engine.reset();
-  set_last_error(BASS_NO_ERROR);
-  return 1;
+  return guarded([] {
+    std::unique_ptr<bass::Engine> engine;
+    {
+      std::lock_guard lock(library().mutex);
+      engine = std::move(library().engine);
+    }
+    if (!engine) return fail(BASS_ERR_NOT_INITIALISED);
+    engine.reset();
+    set_last_error(BASS_NO_ERROR);
+    return 1;
+  });
 }
 
 int BASS_ErrorGetCode(void) {
@@ -100,60 +106,69 @@ int BASS_ErrorGetCode(void) {
 
 uint32_t BASS_StreamCreateFile(int mem, const void* file, uint64_t offset, uint64_t length,
                                uint32_t flags) {
-  const auto speaker = bass::speaker_of_flags(flags);
-  std::uint32_t rate = 0;
-  int slot = 0;
-  std::uint64_t serial = 0;
-  {
-    std::lock_guard lock(library().mutex);
-    if (!library().engine) return fail(BASS_ERR_NOT_INITIALISED);
-    if (mem != 0 || file == nullptr || offset != 0 || length != 0 || !speaker) {
-      return fail(BASS_ERR_ILLEGAL_PARAMETER);
+  return guarded([&]() -> uint32_t {
+    const auto speaker = bass::speaker_of_flags(flags);
+    std::uint32_t rate = 0;
+    std::uint64_t serial = 0;
+    {
+      std::lock_guard lock(library().mutex);
+      if (!library().engine) return fail(BASS_ERR_NOT_INITIALISED);
+      if (mem != 0 || file == nullptr || offset != 0 || length != 0 || !speaker) {
+        return fail(BASS_ERR_ILLEGAL_PARAMETER);
+      }
+      if (!library().engine->slot_of(*speaker)) return fail(BASS_ERR_NO_SUCH_SPEAKER);
+      rate = library().engine->rate();
+      serial = library().engine_serial;
     }
-    const auto found = library().engine->slot_of(*speaker);
-    if (!found) return fail(BASS_ERR_NO_SUCH_SPEAKER);
-    rate = library().engine->rate();
-    slot = *found;
-    serial = library().engine_serial;
-  }
-  int error = BASS_NO_ERROR;
-  std::shared_ptr<bass::Stream> stream =
-      bass::Stream::open(static_cast<const char*>(file), rate, slot, error);
-  if (!stream) return fail(error);
-  std::lock_guard lock(library().mutex);
-  if (!library().engine || library().engine_serial != serial) return fail(BASS_ERR_NOT_INITIALISED);
-  const std::uint32_t handle = ++library().last_handle;
-  library().engine->add(handle, std::move(stream));
-  set_last_error(BASS_NO_ERROR);
-  return handle;
+    // Opened and decoded outside the lock, so that no other call waits for the disk.
+    int error = BASS_NO_ERROR;
+    std::shared_ptr<bass::Stream> stream =
+        bass::Stream::open(static_cast<const char*>(file), rate, error);
+    if (!stream) return fail(error);
+    std::lock_guard lock(library().mutex);
+    if (!library().engine || library().engine_serial != serial) {
+      return fail(BASS_ERR_NOT_INITIALISED);
+    }
+    const std::uint32_t handle = ++library().last_handle;
+    library().engine->add(handle, std::move(stream), *speaker);
+    set_last_error(BASS_NO_ERROR);
+    return handle;
+  });
 }
 
 int BASS_StreamFree(uint32_t handle) {
-  std::lock_guard lock(library().mutex);
-  if (handle != 0 && (!library().engine || !library().engine->remove(handle))) {
-    return fail(BASS_ERR_INVALID_HANDLE);
-  }
-  set_last_error(BASS_NO_ERROR);
-  return 1;
+  return guarded([&] {
+    std::lock_guard lock(library().mutex);
+    if (handle != 0 && (!library().engine || !library().engine->remove(handle))) {
+      return fail(BASS_ERR_INVALID_HANDLE);
+    }
+    set_last_error(BASS_NO_ERROR);
+    return 1;
+  });
 }
 
 int BASS_ChannelPlay(uint32_t handle, int restart) {
-  std::lock_guard lock(library().mutex);
-  bass::Stream* stream = library().engine ? library().engine->find(handle) : nullptr;
-  if (stream == nullptr) return fail(BASS_ERR_INVALID_HANDLE);
-  if (restart != 0) return fail(BASS_ERR_ILLEGAL_PARAMETER);
-  const int result = library().engine->play(*stream);
-  if (result != BASS_NO_ERROR) return fail(result);
-  set_last_error(BASS_NO_ERROR);
-  return 1;
+  return guarded([&] {
+    std::lock_guard lock(library().mutex);
+    if (!library().engine || library().engine->find(handle) == nullptr) {
+      return fail(BASS_ERR_INVALID_HANDLE);
+    }
+    if (restart != 0) return fail(BASS_ERR_ILLEGAL_PARAMETER);
+    const int result = library().engine->play(handle);
+    if (result != BASS_NO_ERROR) return fail(result);
+    set_last_error(BASS_NO_ERROR);
+    return 1;
+  });
 }
 
 uint32_t BASS_ChannelIsActive(uint32_t handle) {
-  std::lock_guard lock(library().mutex);
-  const bass::Stream* stream = library().engine ? library().engine->find(handle) : nullptr;
-  if (stream == nullptr) return fail(BASS_ERR_INVALID_HANDLE);
-  set_last_error(BASS_NO_ERROR);
-  return stream->active() ? 1 : 0;
+  return guarded([&]() -> uint32_t {
+    std::lock_guard lock(library().mutex);
+    const bass::Stream* stream = library().engine ? library().engine->find(handle) : nullptr;
+    if (stream == nullptr) return fail(BASS_ERR_INVALID_HANDLE);
+    set_last_error(BASS_NO_ERROR);
+    return stream->active() ? 1 : 0;
+  });
 }
 
 }  // extern "C"

@@ -1,52 +1,93 @@
 #include "engine.h"
 
 #include <algorithm>
-#include <thread>
+#include <chrono>
+
+#include <pthread.h>
 
 #include "bass.h"
 
 namespace bass {
 
-std::unique_ptr<Engine> Engine::open(const OutputOpener& opener, std::uint32_t rate, int channels,
+namespace {
+
+// How often a lost device is looked for again; each attempt costs a connection to the server.
+constexpr auto reopen_interval = std::chrono::seconds(1);
+
+std::size_t index_of(Speaker speaker) {
+  return static_cast<std::size_t>(speaker);
+}
+
+}  // namespace
+
+std::unique_ptr<Engine> Engine::open(OutputOpener opener, std::uint32_t rate, int channels,
                                      int& error) {
-  OpenedOutput opened = opener(rate, channels);
-  if (!opened.output) {
-    error = opened.error;
-    return nullptr;
-  }
-  auto engine = std::unique_ptr<Engine>(new Engine(std::move(opened.output), rate, channels));
+  auto engine = std::unique_ptr<Engine>(new Engine(std::move(opener), nullptr, rate, channels));
+  auto output = engine->open_output(error);
+  if (!output) return nullptr;
+  engine->place(output->layout());
+  engine->output_ = std::move(output);
   engine->output_->start(*engine);
+  engine->reopener_ = std::thread([raw = engine.get()] { raw->keep_device_open(); });
   return engine;
 }
 
-Engine::Engine(std::unique_ptr<Output> output, std::uint32_t rate, int channels)
-    : rate_(rate),
+Engine::Engine(OutputOpener opener, std::unique_ptr<Output> output, std::uint32_t rate,
+               int channels)
+    : opener_(std::move(opener)),
+      rate_(rate),
       channels_(channels),
-      layout_(output->layout()),
       mix_list_(new MixList),
       output_(std::move(output)) {}
 
 Engine::~Engine() {
+  {
+    std::lock_guard lock(reopener_mutex_);
+    stopping_ = true;
+  }
+  reopener_woken_.notify_one();
+  if (reopener_.joinable()) reopener_.join();
   output_.reset();
   delete mix_list_.load();
 }
 
-std::optional<int> Engine::slot_of(Speaker speaker) const {
-  const auto found = std::find(layout_.begin(), layout_.end(), speaker);
-  if (found == layout_.end()) return std::nullopt;
-  return static_cast<int>(found - layout_.begin());
+std::unique_ptr<Output> Engine::open_output(int& error) const {
+  OpenedOutput opened = opener_(rate_, channels_);
+  if (!opened.output) {
+    error = opened.error;
+    return nullptr;
+  }
+  // A slot beyond the frame would be mixed into the next frame's memory.
+  if (opened.output->layout().size() != static_cast<std::size_t>(channels_)) {
+    error = BASS_ERR_DEVICE_FORMAT;
+    return nullptr;
+  }
+  return std::move(opened.output);
 }
 
-void Engine::add(std::uint32_t handle, std::shared_ptr<Stream> stream) {
+void Engine::place(const std::vector<std::optional<Speaker>>& layout) {
+  for (std::size_t speaker = 0; speaker < speaker_count; ++speaker) {
+    const auto found = std::find(layout.begin(), layout.end(), static_cast<Speaker>(speaker));
+    slots_[speaker].store(found == layout.end() ? -1 : static_cast<int>(found - layout.begin()));
+  }
+}
+
+std::optional<int> Engine::slot_of(Speaker speaker) const {
+  const int slot = slots_[index_of(speaker)].load();
+  if (slot < 0) return std::nullopt;
+  return slot;
+}
+
+void Engine::add(std::uint32_t handle, std::shared_ptr<Stream> stream, Speaker speaker) {
   if (stream->streamed()) read_ahead_.add(stream);
-  streams_.emplace(handle, std::move(stream));
+  streams_.emplace(handle, Held{std::move(stream), speaker});
   publish_mix_list();
 }
 
 bool Engine::remove(std::uint32_t handle) {
   const auto found = streams_.find(handle);
   if (found == streams_.end()) return false;
-  std::shared_ptr<Stream> stream = std::move(found->second);
+  std::shared_ptr<Stream> stream = std::move(found->second.stream);
   streams_.erase(found);
   publish_mix_list();
   if (stream->streamed()) read_ahead_.remove(stream.get());
@@ -55,16 +96,20 @@ bool Engine::remove(std::uint32_t handle) {
 
 Stream* Engine::find(std::uint32_t handle) const {
   const auto found = streams_.find(handle);
-  return found == streams_.end() ? nullptr : found->second.get();
+  return found == streams_.end() ? nullptr : found->second.stream.get();
 }
 
-int Engine::play(Stream& stream) {
+int Engine::play(std::uint32_t handle) {
+  const Held& held = streams_.at(handle);
+  std::lock_guard lock(play_mutex_);
   if (lost_.load()) return BASS_ERR_NO_OUTPUT;
-  if (!stream.start()) return BASS_NO_ERROR;
-  if (stream.streamed()) read_ahead_.wake();
+  // The device may have come back without this speaker.
+  if (!slot_of(held.speaker)) return BASS_ERR_NO_SUCH_SPEAKER;
+  if (!held.stream->start()) return BASS_NO_ERROR;
+  if (held.stream->streamed()) read_ahead_.wake();
   // The device may have gone between the check and the start; device_lost() then missed it.
   if (lost_.load()) {
-    stream.mark_stopped();
+    held.stream->mark_stopped();
     return BASS_ERR_NO_OUTPUT;
   }
   return BASS_NO_ERROR;
@@ -73,7 +118,7 @@ int Engine::play(Stream& stream) {
 void Engine::publish_mix_list() {
   auto* fresh = new MixList;
   fresh->reserve(streams_.size());
-  for (const auto& [handle, stream] : streams_) fresh->push_back(stream.get());
+  for (const auto& [handle, held] : streams_) fresh->push_back({held.stream.get(), held.speaker});
   MixList* old = mix_list_.exchange(fresh);
   // The output's thread may have taken the old list just before the swap; it lets go of it
   // at the end of that render, which takes microseconds.
@@ -84,18 +129,59 @@ void Engine::publish_mix_list() {
   delete old;
 }
 
+template <typename Visit>
+void Engine::visit_mix_list(Visit visit) {
+  mixer_epoch_.fetch_add(1);
+  for (const Placed& placed : *mix_list_.load()) visit(placed);
+  mixer_epoch_.fetch_add(1, std::memory_order_release);
+}
+
 void Engine::render(float* interleaved, std::size_t frames) {
   std::fill_n(interleaved, frames * static_cast<std::size_t>(channels_), 0.0F);
-  mixer_epoch_.fetch_add(1);
-  for (Stream* stream : *mix_list_.load()) stream->mix_into(interleaved, channels_, frames);
-  mixer_epoch_.fetch_add(1, std::memory_order_release);
+  visit_mix_list([&](const Placed& placed) {
+    const int slot = slots_[index_of(placed.speaker)].load(std::memory_order_relaxed);
+    if (slot >= 0) placed.stream->mix_into(interleaved, channels_, slot, frames);
+  });
 }
 
 void Engine::device_lost() {
   lost_.store(true);
-  mixer_epoch_.fetch_add(1);
-  for (Stream* stream : *mix_list_.load()) stream->mark_stopped();
-  mixer_epoch_.fetch_add(1, std::memory_order_release);
+  visit_mix_list([](const Placed& placed) { placed.stream->mark_stopped(); });
+}
+
+void Engine::keep_device_open() {
+  pthread_setname_np(pthread_self(), "bass-reopen");
+  std::unique_lock lock(reopener_mutex_);
+  while (!stopping_) {
+    if (lost_.load()) {
+      lock.unlock();
+      reopen();
+      lock.lock();
+    }
+    reopener_woken_.wait_for(lock, reopen_interval, [this] { return stopping_; });
+  }
+}
+
+void Engine::reopen() {
+  // Lets the device go first: a card opened directly takes one client only.
+  output_.reset();
+  try {
+    int error = BASS_NO_ERROR;
+    std::unique_ptr<Output> output = open_output(error);
+    if (!output) return;
+    {
+      // No output runs now, so the slots and the plays' mixer state change under no mixer.
+      std::lock_guard lock(play_mutex_);
+      place(output->layout());
+      visit_mix_list([](const Placed& placed) { placed.stream->forget_play(); });
+    }
+    output_ = std::move(output);
+    lost_.store(false);
+    output_->start(*this);
+  } catch (...) {
+    // This attempt failed; the next one comes in a second.
+    device_lost();
+  }
 }
 
 }  // namespace bass

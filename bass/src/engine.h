@@ -1,10 +1,14 @@
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "output.h"
@@ -18,48 +22,75 @@ namespace bass {
 //
 // Streams are added and removed from the program's thread (one caller at a time); the
 // mixer runs on the output's thread and sees them through an immutable list that is
-// swapped atomically, so it never waits for the program.
+// swapped atomically, so it never waits for the program. A device that goes away is opened
+// again in the background, about once a second, on a thread of the engine's own.
 class Engine final : private Renderer {
  public:
   // Opens the output; on failure returns null and sets `error` to a BASS code.
-  static std::unique_ptr<Engine> open(const OutputOpener& opener, std::uint32_t rate, int channels,
+  static std::unique_ptr<Engine> open(OutputOpener opener, std::uint32_t rate, int channels,
                                       int& error);
   ~Engine() override;
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
   std::uint32_t rate() const { return rate_; }
-  // The interleaved slot that carries `speaker`, if the device has it.
+  // The interleaved slot that carries `speaker` on the device as last opened, if it has it.
   std::optional<int> slot_of(Speaker speaker) const;
 
-  void add(std::uint32_t handle, std::shared_ptr<Stream> stream);
+  void add(std::uint32_t handle, std::shared_ptr<Stream> stream, Speaker speaker);
   // Stops the stream before the next period; false when the handle is not here.
   bool remove(std::uint32_t handle);
   // The stream of `handle`, or null.
   Stream* find(std::uint32_t handle) const;
-  // Starts the stream; a BASS code when it cannot (BASS_NO_ERROR otherwise).
-  int play(Stream& stream);
+  // Starts the stream of a handle that find() knows; a BASS code when it cannot
+  // (BASS_NO_ERROR otherwise).
+  int play(std::uint32_t handle);
 
  private:
-  using MixList = std::vector<Stream*>;
+  struct Placed {
+    Stream* stream;
+    Speaker speaker;
+  };
+  using MixList = std::vector<Placed>;
+  struct Held {
+    std::shared_ptr<Stream> stream;
+    Speaker speaker;
+  };
 
-  Engine(std::unique_ptr<Output> output, std::uint32_t rate, int channels);
+  Engine(OutputOpener opener, std::unique_ptr<Output> output, std::uint32_t rate, int channels);
+  // Null with `error` set when the opener fails or its output's layout does not fit.
+  std::unique_ptr<Output> open_output(int& error) const;
+  void place(const std::vector<std::optional<Speaker>>& layout);
   void render(float* interleaved, std::size_t frames) override;
   void device_lost() override;
   void publish_mix_list();
+  // Runs `visit` on each stream of the mix list, as the mixer does.
+  template <typename Visit>
+  void visit_mix_list(Visit visit);
+  void keep_device_open();
+  void reopen();
 
+  const OutputOpener opener_;
   const std::uint32_t rate_;
   const int channels_;
-  std::vector<std::optional<Speaker>> layout_;
-  std::map<std::uint32_t, std::shared_ptr<Stream>> streams_;
+  // The slot of each speaker, -1 where the device has none. Changed only while no output
+  // runs, so the mixer reads it without waiting.
+  std::array<std::atomic<int>, speaker_count> slots_;
+  std::map<std::uint32_t, Held> streams_;
   ReadAhead read_ahead_;
 
   std::atomic<MixList*> mix_list_;
-  // Odd while the output's thread is using a mix list.
+  // Odd while the output's thread (or the reopener between two outputs) uses a mix list.
   std::atomic<std::uint64_t> mixer_epoch_{0};
   std::atomic<bool> lost_{false};
-  // Last, so that the output's thread stops before anything it uses goes.
-  std::unique_ptr<Output> output_;
+  // Keeps a start from slipping between a reopen's ending of old plays and its new device.
+  std::mutex play_mutex_;
+
+  std::unique_ptr<Output> output_;  // the reopener's once started
+  std::mutex reopener_mutex_;
+  std::condition_variable reopener_woken_;
+  bool stopping_ = false;  // under reopener_mutex_
+  std::thread reopener_;
 };
 
 }  // namespace bass

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -17,6 +18,7 @@ enum class Speaker {
   side_left,
   side_right
 };
+inline constexpr std::size_t speaker_count = 8;
 
 // The speaker that a stream's flags name; nothing when the flags name no single speaker
 // or hold other bits.

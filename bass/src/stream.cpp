@@ -38,8 +38,7 @@ bool same_start(std::uint64_t packed, std::uint32_t start) {
 
 }  // namespace
 
-std::unique_ptr<Stream> Stream::open(const char* path, std::uint32_t device_rate, int slot,
-                                     int& error) {
+std::unique_ptr<Stream> Stream::open(const char* path, std::uint32_t device_rate, int& error) {
   auto decoder = Decoder::open(path, device_rate, error);
   if (!decoder) return nullptr;
   const std::size_t head_frames = head_seconds * device_rate;
@@ -55,13 +54,13 @@ std::unique_ptr<Stream> Stream::open(const char* path, std::uint32_t device_rate
     error = BASS_ERR_OUT_OF_MEMORY;
     return nullptr;
   }
-  auto stream = std::unique_ptr<Stream>(new Stream(slot, std::move(head), std::move(decoder)));
+  auto stream = std::unique_ptr<Stream>(new Stream(std::move(head), std::move(decoder)));
   if (stream->streamed()) stream->ring_.resize(ring_seconds * device_rate);
   return stream;
 }
 
-Stream::Stream(int slot, std::vector<float> head, std::unique_ptr<Decoder> rest)
-    : slot_(slot), head_(std::move(head)), rest_(std::move(rest)) {
+Stream::Stream(std::vector<float> head, std::unique_ptr<Decoder> rest)
+    : head_(std::move(head)), rest_(std::move(rest)) {
   reader_written_ = head_.size();
   ring_filled_.store(pack(0, head_.size()), std::memory_order_relaxed);
 }
@@ -72,7 +71,13 @@ bool Stream::start() {
   return true;
 }
 
-void Stream::mix_into(float* interleaved, int channels, std::size_t frames) {
+void Stream::forget_play() {
+  mixer_start_ = starts_.load(std::memory_order_acquire);
+  mixer_playing_ = false;
+  active_.store(false, std::memory_order_seq_cst);
+}
+
+void Stream::mix_into(float* interleaved, int channels, int slot, std::size_t frames) {
   const std::uint32_t start = starts_.load(std::memory_order_acquire);
   if (start != mixer_start_) {
     mixer_start_ = start;
@@ -80,7 +85,7 @@ void Stream::mix_into(float* interleaved, int channels, std::size_t frames) {
     mixer_playing_ = true;
   }
   if (!mixer_playing_) return;
-  float* out = interleaved + slot_;
+  float* out = interleaved + slot;
   std::size_t done = 0;
   if (mixer_position_ < head_.size()) {
     const std::size_t take = std::min(frames, head_.size() - mixer_position_);

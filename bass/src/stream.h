@@ -10,7 +10,8 @@
 
 namespace bass {
 
-// One sound: a WAV file played on one interleaved slot of the output.
+// One sound: a WAV file played on one interleaved slot of the output, the slot chosen by
+// the mixer at each period.
 //
 // The head of the file (or all of it, when short) is decoded at creation, so a start plays
 // its first samples at once. The rest of a long file is read ahead of the play position
@@ -20,8 +21,7 @@ namespace bass {
 class Stream {
  public:
   // On failure returns null and sets `error` to a BASS code.
-  static std::unique_ptr<Stream> open(const char* path, std::uint32_t device_rate, int slot,
-                                      int& error);
+  static std::unique_ptr<Stream> open(const char* path, std::uint32_t device_rate, int& error);
 
   // Program's thread. Starts from the beginning unless playing; false when it was playing.
   bool start();
@@ -31,18 +31,20 @@ class Stream {
   void mark_stopped() { active_.store(false, std::memory_order_seq_cst); }
   bool streamed() const { return rest_ != nullptr; }
 
-  // Mixer thread. Adds the next `frames` frames into the stream's slot.
-  void mix_into(float* interleaved, int channels, std::size_t frames);
+  // Mixer thread. Adds the next `frames` frames into interleaved slot `slot`.
+  void mix_into(float* interleaved, int channels, int slot, std::size_t frames);
+  // While no mixer runs, between a lost device and the next: ends the play under way, so
+  // that it neither counts as playing nor goes on on the next device.
+  void forget_play();
 
   // Read-ahead thread. Tops the ring up to its size ahead of the play position.
   void read_ahead();
 
  private:
-  Stream(int slot, std::vector<float> head, std::unique_ptr<Decoder> rest);
+  Stream(std::vector<float> head, std::unique_ptr<Decoder> rest);
   std::size_t mix_from_ring(float* out, int channels, std::size_t frames);
   void finish();
 
-  const int slot_;
   const std::vector<float> head_;
   std::unique_ptr<Decoder> rest_;  // null when the head is the whole file
   std::vector<float> ring_;

@@ -2,6 +2,9 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -41,6 +44,21 @@ bool wait_for(Condition condition) {
   return true;
 }
 
+// True when a client can connect to the unix socket at `path` now.
+bool accepts_clients(const std::filesystem::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string text = path.string();
+  if (text.size() >= sizeof(address.sun_path)) return false;
+  text.copy(address.sun_path, text.size());
+  const int socket_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (socket_fd < 0) return false;
+  const bool connected =
+      connect(socket_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+  close(socket_fd);
+  return connected;
+}
+
 }  // namespace
 
 bool PulseServer::installed() {
@@ -62,6 +80,18 @@ PulseServer::PulseServer() {
       << "pcm.!default { type pulse server \"" << server_address() << "\" }\n"
       << "ctl.!default { type pulse server \"" << server_address() << "\" }\n";
 
+  try {
+    start();
+  } catch (...) {
+    std::filesystem::remove_all(directory_);
+    throw;
+  }
+}
+
+void PulseServer::start() {
+  const std::string dir = directory_.string();
+  // A daemon that was killed leaves its socket behind; the new one must not be taken for it.
+  std::filesystem::remove(directory_ / "native");
   daemon_ = std::make_unique<ChildProcess>(
       std::vector<std::string>{
           "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
@@ -70,10 +100,9 @@ PulseServer::PulseServer() {
               " channels=8 rate=48000 format=float32le channel_map=" + joined_channel_map(),
           "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + dir + "/native"},
       environment_, dir + "/daemon");
-  if (!wait_for([this] { return std::filesystem::exists(directory_ / "native"); })) {
+  if (!wait_for([this] { return accepts_clients(directory_ / "native"); })) {
     const std::string log = contents_of(directory_ / "daemon.log");
     daemon_.reset();
-    std::filesystem::remove_all(directory_);
     throw std::runtime_error("pulseaudio did not start:\n" + log);
   }
 }

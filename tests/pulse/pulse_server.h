@@ -37,6 +37,9 @@ class PulseServer {
   void use_in_this_process() const;
   // Stops the daemon now, as a sound server that goes away.
   void stop();
+  // Starts the daemon again after stop(), at the same directory and address, and returns
+  // once it accepts clients; throws std::runtime_error with its log when it does not.
+  void start();
 
   const std::filesystem::path& directory() const { return directory_; }
   std::string server_address() const;

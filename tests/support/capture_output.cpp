@@ -20,7 +20,6 @@ class CaptureOutput final : public bass::Output {
     capture_->capacity_frames_ = static_cast<std::size_t>(capture_->capacity_.count()) * rate;
     capture_->samples_.assign(capture_->capacity_frames_ * channels, 0.0F);
     capture_->frames_mixed_.store(0);
-    capture_->unplugged_.store(false);
   }
 
   ~CaptureOutput() override {
@@ -73,10 +72,16 @@ std::shared_ptr<Capture> Capture::install(std::chrono::seconds capacity,
                                           std::vector<std::optional<bass::Speaker>> layout) {
   auto capture = std::shared_ptr<Capture>(new Capture(capacity, std::move(layout)));
   bass::use_output([capture](std::uint32_t rate, int channels) {
+    if (capture->unplugged_.load()) return bass::OpenedOutput{nullptr, BASS_ERR_NO_OUTPUT};
     return bass::OpenedOutput{std::make_unique<CaptureOutput>(capture, rate, channels),
                               BASS_NO_ERROR};
   });
   return capture;
+}
+
+void Capture::plug_back_in(std::vector<std::optional<bass::Speaker>> layout) {
+  layout_ = std::move(layout);
+  unplugged_.store(false);
 }
 
 void Capture::uninstall() {

@@ -30,8 +30,12 @@ class Capture {
   std::size_t frames_mixed() const { return frames_mixed_.load(std::memory_order_acquire); }
   // The recorded samples of one interleaved slot.
   std::vector<float> slot(int slot) const;
-  // Makes the device go away, as a pulled USB card does.
+  // Makes the device go away, as a pulled USB card does; it cannot be opened until plugged
+  // back in.
   void unplug() { unplugged_.store(true); }
+  // Lets the device be opened again, reporting `layout` from then on; once the library has
+  // opened it, recording starts again from the first frame.
+  void plug_back_in(std::vector<std::optional<bass::Speaker>> layout = {});
 
  private:
   friend class CaptureOutput;
@@ -39,7 +43,7 @@ class Capture {
       : capacity_(capacity), layout_(std::move(layout)) {}
 
   const std::chrono::seconds capacity_;
-  const std::vector<std::optional<bass::Speaker>> layout_;
+  std::vector<std::optional<bass::Speaker>> layout_;  // changed only while unplugged
   int channels_ = 0;
   std::size_t capacity_frames_ = 0;
   std::vector<float> samples_;  // sized at BASS_Init, never reallocated while recording
