@@ -1,0 +1,71 @@
+// Faults inside the library end as error codes, never as a crash or an exception in the
+// caller: a device output that throws, or one whose layout does not fit its frames.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <new>
+#include <stdexcept>
+
+#include "bass.h"
+#include "capture_output.h"
+#include "output_choice.h"
+
+namespace bass_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct InnerFault {
+  const char* name;
+  std::function<void()> install;  // puts the faulty output in the device's place
+  int code;
+};
+
+void PrintTo(const InnerFault& value, std::ostream* out) {
+  *out << value.name;
+}
+
+template <typename Thrown>
+std::function<void()> output_throwing(Thrown thrown) {
+  return [thrown] {
+    bass::use_output([thrown](std::uint32_t, int) -> bass::OpenedOutput { throw thrown; });
+  };
+}
+
+std::function<void()> layout_of_size(std::size_t slots) {
+  return [slots] {
+    Capture::install(1s, std::vector<std::optional<bass::Speaker>>(slots, std::nullopt));
+  };
+}
+
+class InnerFaults : public testing::TestWithParam<InnerFault> {
+ protected:
+  void TearDown() override {
+    BASS_Free();
+    Capture::uninstall();
+  }
+};
+
+TEST_P(InnerFaults, BecomeTheCallsErrorCode) {
+  GetParam().install();
+  int result = 1;
+  EXPECT_NO_THROW(result = BASS_Init(1, 48000, BASS_INIT_SEVEN_ONE, nullptr, nullptr));
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(BASS_ErrorGetCode(), GetParam().code);
+  EXPECT_EQ(BASS_Free(), 0) << "nothing was initialised";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bass, InnerFaults,
+    testing::Values(
+        InnerFault{"OutOfMemory", output_throwing(std::bad_alloc()), BASS_ERR_OUT_OF_MEMORY},
+        InnerFault{"AnyOtherException", output_throwing(std::runtime_error("broken")),
+                   BASS_ERR_UNKNOWN},
+        InnerFault{"NotAnException", output_throwing(42), BASS_ERR_UNKNOWN},
+        InnerFault{"LayoutShorterThanTheFrame", layout_of_size(3), BASS_ERR_DEVICE_FORMAT},
+        InnerFault{"LayoutLongerThanTheFrame", layout_of_size(9), BASS_ERR_DEVICE_FORMAT}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace bass_test
