@@ -5,6 +5,7 @@
 #include <string>
 
 #include "audio/shared_library.h"
+#include "bass.h"
 #include "core/audio_library.h"
 
 namespace vardenkol {
@@ -25,17 +26,16 @@ class BassLibrary : public AudioLibrary {
   std::uint32_t BASS_ChannelIsActive(std::uint32_t handle) override;
 
  private:
-  // The library's exports, as declared in its own header.
+  // The library's exports, typed by its own header, so that a change there stops the build.
   struct Calls {
-    std::uint32_t (*getVersion)();
-    int (*init)(int device, std::uint32_t freq, std::uint32_t flags, void* win, const void* clsid);
-    int (*free)();
-    int (*errorGetCode)();
-    std::uint32_t (*streamCreateFile)(int mem, const void* file, std::uint64_t offset,
-                                      std::uint64_t length, std::uint32_t flags);
-    int (*streamFree)(std::uint32_t handle);
-    int (*channelPlay)(std::uint32_t handle, int restart);
-    std::uint32_t (*channelIsActive)(std::uint32_t handle);
+    decltype(&::BASS_GetVersion) getVersion;
+    decltype(&::BASS_Init) init;
+    decltype(&::BASS_Free) free;
+    decltype(&::BASS_ErrorGetCode) errorGetCode;
+    decltype(&::BASS_StreamCreateFile) streamCreateFile;
+    decltype(&::BASS_StreamFree) streamFree;
+    decltype(&::BASS_ChannelPlay) channelPlay;
+    decltype(&::BASS_ChannelIsActive) channelIsActive;
   };
   struct Loaded {
     SharedLibrary library;
