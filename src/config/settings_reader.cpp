@@ -20,7 +20,7 @@
 
 #include <cerrno>
 
-#include "core/window.h"
+#include "core/channel_count.h"
 
 namespace vardenkol {
 

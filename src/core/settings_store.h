@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "window.h"
+#include "core/channel_count.h"
 
 namespace vardenkol {
 

@@ -3,11 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "colour.h"
+#include "core/colour.h"
 
 namespace vardenkol {
 
-inline constexpr int kChannelCount = 8;
 inline constexpr const char* kApplicationTitle = "Vardenkol Audio Control";
 
 // The window frmSpeakers as the controller sees it: the three things that change at

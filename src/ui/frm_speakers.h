@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 
+#include "core/channel_count.h"
 #include "core/window.h"
 
 class QLabel;
