@@ -1,7 +1,7 @@
 #include <string>
 
-#include "controller.h"
-#include "file_names.h"
+#include "core/controller.h"
+#include "core/file_names.h"
 
 namespace vardenkol {
 namespace {

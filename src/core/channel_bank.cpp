@@ -1,5 +1,5 @@
-#include "controller.h"
-#include "file_names.h"
+#include "core/controller.h"
+#include "core/file_names.h"
 
 namespace vardenkol {
 

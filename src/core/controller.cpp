@@ -1,9 +1,9 @@
-#include "controller.h"
+#include "core/controller.h"
 
 #include <filesystem>
 #include <utility>
 
-#include "ignore_failure.h"
+#include "core/ignore_failure.h"
 
 namespace vardenkol {
 

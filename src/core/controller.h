@@ -5,13 +5,14 @@
 #include <functional>
 #include <string>
 
-#include "audio_library.h"
-#include "event_pump.h"
-#include "open_file_dialog.h"
-#include "program_exit.h"
-#include "serial_port.h"
-#include "settings_store.h"
-#include "window.h"
+#include "core/audio_library.h"
+#include "core/channel_count.h"
+#include "core/event_pump.h"
+#include "core/open_file_dialog.h"
+#include "core/program_exit.h"
+#include "core/serial_port.h"
+#include "core/settings_store.h"
+#include "core/window.h"
 
 namespace vardenkol {
 

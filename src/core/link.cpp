@@ -1,6 +1,6 @@
 #include <chrono>
 
-#include "controller.h"
+#include "core/controller.h"
 
 namespace vardenkol {
 namespace {

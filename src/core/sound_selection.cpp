@@ -1,5 +1,5 @@
-#include "controller.h"
-#include "ignore_failure.h"
+#include "core/controller.h"
+#include "core/ignore_failure.h"
 
 namespace vardenkol {
 namespace {
