@@ -1,5 +1,5 @@
-// The library on ALSA's default device: a private PulseAudio server with a 7.1 null sink,
-// recorded from its monitor, and ALSA configurations without a usable device.
+// The library on ALSA's default device: private PulseAudio and PipeWire servers with a 7.1
+// null sink, recorded from its monitor, and ALSA configurations without a usable device.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "bass.h"
 #include "capture_session.h"
-#include "pulse_server.h"
+#include "sound_servers.h"
 
 namespace bass_test {
 namespace {
@@ -55,11 +55,11 @@ std::size_t index_of_sink_channel(const char* name) {
   return test_pulse::sink_channels.size();
 }
 
-class PulseSink : public testing::Test {
+class ServerSink : public testing::TestWithParam<test_pulse::SoundServerKind> {
  protected:
   void SetUp() override {
-    if (!test_pulse::PulseServer::installed()) GTEST_SKIP() << "pulseaudio is not installed";
-    server = std::make_unique<test_pulse::PulseServer>();
+    if (!GetParam().installed()) GTEST_SKIP() << GetParam().name << " is not installed";
+    server = GetParam().start();
     server->use_in_this_process();
     ASSERT_EQ(BASS_Init(1, 48000, 0x800, nullptr, nullptr), 1) << BASS_ErrorGetCode();
   }
@@ -68,11 +68,11 @@ class PulseSink : public testing::Test {
     server.reset();
   }
 
-  std::unique_ptr<test_pulse::PulseServer> server;
+  std::unique_ptr<test_pulse::SoundServer> server;
   TempDir dir;
 };
 
-TEST_F(PulseSink, EachFlagIsHeardOnItsSpeakerOnly) {
+TEST_P(ServerSink, EachFlagIsHeardOnItsSpeakerOnly) {
   std::vector<std::uint32_t> handles;
   for (std::size_t channel = 0; channel < std::size(channels); ++channel) {
     const std::string path =
@@ -100,7 +100,7 @@ TEST_F(PulseSink, EachFlagIsHeardOnItsSpeakerOnly) {
   }
 }
 
-TEST_F(PulseSink, ServerGoneStopsStreamsAndCallsGoOn) {
+TEST_P(ServerSink, ServerGoneStopsStreamsAndCallsGoOn) {
   const std::string path = write_sound(dir.file("long.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1,
                                        48000, tone(440, 48000, 48000 * 5, 0.5F));
   const std::uint32_t handle = BASS_StreamCreateFile(0, path.c_str(), 0, 0, 0x11000000);
@@ -114,6 +114,10 @@ TEST_F(PulseSink, ServerGoneStopsStreamsAndCallsGoOn) {
   EXPECT_EQ(BASS_StreamFree(handle), 1);
   EXPECT_EQ(BASS_Free(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Alsa, ServerSink,
+                         testing::Values(test_pulse::pulseaudio, test_pulse::pipewire),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ALSA configurations whose default device cannot play, each in a file of its own.
 struct Unusable {

@@ -1,0 +1,110 @@
+#include "pipewire_server.h"
+
+#include <signal.h>
+
+#include <fstream>
+#include <stdexcept>
+
+namespace test_pulse {
+
+namespace {
+
+const std::vector<std::string> programs{"dbus-daemon",    "pipewire",    "wireplumber",
+                                        "pipewire-pulse", "pw-metadata", "parec"};
+
+// PipeWire's own null sink, with the positions of PulseServer's channel map.
+constexpr const char* sink_config = R"(context.objects = [
+  { factory = adapter
+    args = {
+      factory.name = support.null-audio-sink
+      node.name = "speakers"
+      media.class = "Audio/Sink"
+      audio.rate = 48000
+      audio.channels = 8
+      audio.position = "FL,FR,FC,LFE,RL,RR,SL,SR"
+    }
+  }
+]
+)";
+
+}  // namespace
+
+bool PipeWireServer::installed() {
+  for (const auto& program : programs) {
+    if (!in_path(program)) return false;
+  }
+  return true;
+}
+
+PipeWireServer::PipeWireServer() : SoundServer("pipewire", "pulse/native") {
+  const std::filesystem::path config = directory() / "config";
+  std::filesystem::create_directories(config / "pipewire/pipewire.conf.d");
+  std::ofstream(config / "pipewire/pipewire.conf.d/speakers.conf") << sink_config;
+  add_variables({{"PIPEWIRE_RUNTIME_DIR", directory().string()},
+                 {"XDG_CONFIG_HOME", config.string()},
+                 {"XDG_STATE_HOME", (directory() / "state").string()},
+                 {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (directory() / "bus").string()}});
+  start();
+}
+
+PipeWireServer::~PipeWireServer() {
+  stop();
+}
+
+void PipeWireServer::launch(const std::vector<std::string>& argv) {
+  processes_.push_back(
+      std::make_unique<ChildProcess>(argv, environment(), (directory() / argv[0]).string()));
+}
+
+void PipeWireServer::fail(const std::string& what) {
+  std::string logs;
+  for (const char* program : {"dbus-daemon", "pipewire", "wireplumber", "pipewire-pulse"}) {
+    logs += std::string("--- ") + program + "\n" +
+            contents_of(directory() / (std::string(program) + ".log"));
+  }
+  stop();
+  throw std::runtime_error(what + "\n" + logs);
+}
+
+// Wireplumber names the default sink once its policy runs; before that, new streams stay
+// unlinked.
+bool PipeWireServer::has_default_sink() {
+  const std::filesystem::path output = directory() / "pw-metadata";
+  ChildProcess query({"pw-metadata", "-n", "default", "0", "default.audio.sink"}, environment(),
+                     output.string());
+  if (!wait_for([&query] { return !query.running(); })) return false;
+  return contents_of(output).find('"' + sink_name + '"') != std::string::npos;
+}
+
+void PipeWireServer::start() {
+  const std::filesystem::path bus = directory() / "bus";
+  const std::filesystem::path graph = directory() / "pipewire-0";
+  // Sockets a killed server left behind; the bus refuses to bind over its own.
+  std::error_code ignored;
+  for (const auto& left_behind : {bus, graph, socket()}) {
+    std::filesystem::remove(left_behind, ignored);
+  }
+
+  launch({"dbus-daemon", "--session", "--nofork", "--nopidfile",
+          "--address=unix:path=" + bus.string()});
+  if (!wait_for([&bus] { return accepts_clients(bus); })) fail("dbus-daemon did not start");
+  launch({"pipewire"});
+  // pipewire-pulse gives up when pipewire's socket is not there yet.
+  if (!wait_for([&graph] { return accepts_clients(graph); })) fail("pipewire did not start");
+  launch({"wireplumber"});
+  launch({"pipewire-pulse"});
+  if (!wait_for([this] { return accepts_clients(socket()); })) {
+    fail("pipewire-pulse did not start");
+  }
+  if (!wait_for([this] { return has_default_sink(); })) fail("wireplumber chose no sink");
+}
+
+void PipeWireServer::stop() {
+  // The clients' side first, the bus last.
+  while (!processes_.empty()) {
+    processes_.back()->stop(SIGTERM);
+    processes_.pop_back();
+  }
+}
+
+}  // namespace test_pulse

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "child_process.h"
+#include "monitor_recording.h"
+#include "sound_server.h"
+
+namespace test_pulse {
+
+// A private PipeWire server with the 7.1 null sink: pipewire, its session manager wireplumber
+// and pipewire-pulse for PulseAudio clients, on a session bus of their own.
+class PipeWireServer : public SoundServer {
+ public:
+  // Whether the server's programs and parec are installed; tests skip without them.
+  static bool installed();
+
+  // Starts the server; see start().
+  PipeWireServer();
+  ~PipeWireServer() override;
+
+  void start() override;
+  void stop() override;
+
+ private:
+  // Starts `program` with its output in a file named after it.
+  void launch(const std::vector<std::string>& argv);
+  [[noreturn]] void fail(const std::string& what);
+  bool has_default_sink();
+
+  std::vector<std::unique_ptr<ChildProcess>> processes_;
+};
+
+}  // namespace test_pulse

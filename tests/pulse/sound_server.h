@@ -1,0 +1,74 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+
+namespace test_pulse {
+
+// The null sink's channels, in the order of its interleaved frames.
+inline constexpr std::array<const char*, 8> sink_channels{
+    "front-left", "front-right", "front-center", "lfe",
+    "rear-left",  "rear-right",  "side-left",    "side-right"};
+
+// The null sink's name; its monitor is "<name>.monitor".
+inline const std::string sink_name = "speakers";
+
+// A private sound server with one 8-channel, 48 kHz null sink, in a runtime directory of its
+// own, speaking PulseAudio's protocol. ALSA's "default" device reaches it through ALSA's
+// pulse plugin, for this process after use_in_this_process() and for programs started with
+// environment().
+class SoundServer {
+ public:
+  // Stops the server and removes its directory.
+  virtual ~SoundServer();
+  SoundServer(const SoundServer&) = delete;
+  SoundServer& operator=(const SoundServer&) = delete;
+
+  // Starts the server (again, after stop()) at the same directory and address, and returns
+  // once it accepts clients; throws std::runtime_error with its logs when it does not.
+  virtual void start() = 0;
+  // Stops the server now, as a sound server that goes away.
+  virtual void stop() = 0;
+
+  // Variables that make ALSA's default device and PulseAudio clients use this server.
+  const Environment& environment() const { return environment_; }
+  // Sets those variables here; call it before this process first uses ALSA.
+  void use_in_this_process() const;
+
+  const std::filesystem::path& directory() const { return directory_; }
+  std::string server_address() const { return "unix:" + socket_.string(); }
+
+ protected:
+  // Makes the directory and the ALSA configuration; `socket` is the clients' socket, relative
+  // to the directory.
+  SoundServer(const std::string& kind, const std::filesystem::path& socket);
+
+  const std::filesystem::path& socket() const { return socket_; }
+  void add_variables(const Environment& variables);
+
+ private:
+  std::filesystem::path directory_;
+  std::filesystem::path socket_;
+  Environment environment_;
+};
+
+// The sink's channel map as PulseAudio tools take it: names joined by commas.
+std::string joined_sink_channels();
+
+std::string contents_of(const std::filesystem::path& path);
+
+// True when a client can connect to the unix socket at `path` now; a killed server leaves
+// its socket file behind.
+bool accepts_clients(const std::filesystem::path& path);
+
+// Polls `condition` until it holds or a generous start-up deadline passes.
+bool wait_for(const std::function<bool()>& condition,
+              std::chrono::milliseconds patience = std::chrono::seconds(10));
+
+}  // namespace test_pulse
