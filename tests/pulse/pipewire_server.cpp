@@ -40,7 +40,10 @@ PipeWireServer::PipeWireServer() : SoundServer("pipewire", "pulse/native") {
   const std::filesystem::path config = directory() / "config";
   std::filesystem::create_directories(config / "pipewire/pipewire.conf.d");
   std::ofstream(config / "pipewire/pipewire.conf.d/speakers.conf") << sink_config;
-  add_variables({{"PIPEWIRE_RUNTIME_DIR", directory().string()},
+  // Named here too, so that none is left over from another server this process used.
+  add_variables({{"PULSE_RUNTIME_PATH", (directory() / "pulse").string()},
+                 {"PULSE_STATE_PATH", (directory() / "state").string()},
+                 {"PIPEWIRE_RUNTIME_DIR", directory().string()},
                  {"XDG_CONFIG_HOME", config.string()},
                  {"XDG_STATE_HOME", (directory() / "state").string()},
                  {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (directory() / "bus").string()}});
