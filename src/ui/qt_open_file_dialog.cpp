@@ -12,6 +12,8 @@ void QtOpenFileDialog::ShowOpen() {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode((Flags & kFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  // The file-type box names the type alone; the pattern still filters.
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setNameFilters(qtNameFilters(Filter));
   // Opens where the last chosen file lies, with its name filled in.
   if (!FileName.empty()) dialog.selectFile(toQt(FileName));

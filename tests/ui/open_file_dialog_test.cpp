@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QTemporaryDir>
@@ -60,6 +61,9 @@ TEST_F(QtOpenFileDialogTest, OpensOnTheLastFileAndReturnsTheChosenPath) {
     EXPECT_EQ(shown.windowTitle(), "Open");
     EXPECT_EQ(shown.fileMode(), QFileDialog::ExistingFile);
     EXPECT_EQ(shown.nameFilters(), QStringList{"DOVIVERI Wave files (*.wav)"});
+    const auto* fileType = shown.findChild<QComboBox*>("fileTypeCombo");
+    ASSERT_NE(fileType, nullptr);
+    EXPECT_EQ(fileType->currentText().toStdString(), "DOVIVERI Wave files");
     EXPECT_EQ(shown.directory().absolutePath(), folder.path());
     shown.selectFile(chosen);
     QMetaObject::invokeMethod(&shown, "accept");
