@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "app/event_wiring.h"
+#include "app/program_start.h"
 #include "audio/bass_library.h"
 #include "config/settings_file.h"
 #include "core/controller.h"
@@ -56,10 +57,6 @@ int main(int argc, char** argv) {
                         Platform{window, boxes, dialog, port, audio, settings, events, exit});
   connectEvents(window, controller);
 
-  controller.Form_Load();
-  // The ticks start only now, so none runs inside the start-up's own boxes.
-  window.show();
-  window.Timer1.start();
-  window.Timer2.start();
+  startProgram(window, controller);
   return application.exec();
 }

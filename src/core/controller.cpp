@@ -64,11 +64,11 @@ void Controller::ReportFailure(const std::function<void()>& tick) {
   try {
     tick();
   } catch (const std::exception& failure) {
-    // Ticks go on while the box is open; a lasting fault must not stack boxes.
+    // The box must not hold up the ticks, and a lasting fault must not stack boxes.
     if (failureBoxOpen_) return;
     failureBoxOpen_ = true;
-    platform_.boxes.show(failure.what(), std::nullopt, BoxIcon::None);
-    failureBoxOpen_ = false;
+    platform_.boxes.open(failure.what(), std::nullopt, BoxIcon::None,
+                         [this] { failureBoxOpen_ = false; });
   }
 }
 

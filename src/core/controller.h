@@ -80,7 +80,8 @@ class Controller {
   void SelectSound(int channel);  // sound_selection.cpp
 
   void LinkFailed();  // link.cpp
-  // Runs a tick; a failure ends it and is shown, unless a failure box is already open.
+  // Runs a tick; a failure ends it and opens a box that leaves the ticks running, unless
+  // such a box is open already.
   void ReportFailure(const std::function<void()>& tick);
   // Shows the box, then ends the program.
   void Fatal(const std::string& text, const std::string& caption, BoxIcon icon);

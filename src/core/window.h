@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -24,15 +25,19 @@ class Window {
 
 enum class BoxIcon { None, Error, Exclamation };
 
-// Modal boxes with one OK button. Window events (the ticks) go on while one is open.
+// Modal boxes with one OK button. Without a caption a box carries the application's title.
 class MessageBoxes {
  public:
   virtual ~MessageBoxes() = default;
 
-  // Returns when the operator has pressed OK. Without a caption the box carries
-  // the application's title.
+  // Returns when the operator has pressed OK. Window events go on meanwhile, but not the
+  // event whose handler called it.
   virtual void show(const std::string& text, const std::optional<std::string>& caption,
                     BoxIcon icon) = 0;
+  // Returns at once, so the calling handler ends and its timer fires again while the box
+  // is open; `closed` runs once the operator has pressed OK.
+  virtual void open(const std::string& text, const std::optional<std::string>& caption,
+                    BoxIcon icon, std::function<void()> closed) = 0;
 };
 
 }  // namespace vardenkol

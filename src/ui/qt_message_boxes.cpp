@@ -1,6 +1,7 @@
 #include "ui/qt_message_boxes.h"
 
 #include <QMessageBox>
+#include <utility>
 
 #include "ui/local_text.h"
 
@@ -20,13 +21,26 @@ QMessageBox::Icon qtIcon(BoxIcon icon) {
   return QMessageBox::NoIcon;
 }
 
+QString title(const std::optional<std::string>& caption) {
+  return caption ? toQt(*caption) : QString(kApplicationTitle);
+}
+
 }  // namespace
 
 void QtMessageBoxes::show(const std::string& text, const std::optional<std::string>& caption,
                           BoxIcon icon) {
-  QMessageBox box(qtIcon(icon), caption ? toQt(*caption) : QString(kApplicationTitle), toQt(text),
-                  QMessageBox::Ok, parent_);
+  QMessageBox box(qtIcon(icon), title(caption), toQt(text), QMessageBox::Ok, parent_);
   box.exec();
+}
+
+void QtMessageBoxes::open(const std::string& text, const std::optional<std::string>& caption,
+                          BoxIcon icon, std::function<void()> closed) {
+  auto* box = new QMessageBox(qtIcon(icon), title(caption), toQt(text), QMessageBox::Ok, parent_);
+  QObject::connect(box, &QDialog::finished, box, [box, closed = std::move(closed)] {
+    box->deleteLater();
+    closed();
+  });
+  box->open();
 }
 
 }  // namespace vardenkol

@@ -25,19 +25,15 @@ TEST_F(ControllerTest, FailureInATickEndsOnlyThatTickWithOneBox) {
   EXPECT_EQ(window.sensors[1], kGreen);
 }
 
-TEST_F(ControllerTest, LastingFaultDoesNotStackBoxes) {
+TEST_F(ControllerTest, FailureBoxStaysOpenWithoutStackingUntilOk) {
   ASSERT_TRUE(start());
   window.failingSensor = 0;
-  int nestedTicks = 0;
-  boxes.whileOpen = [&] {
-    for (; nestedTicks < 5; ++nestedTicks) controller.Timer1_Timer();
-  };
 
-  controller.Timer1_Timer();
+  for (int ticks = 0; ticks < 5; ++ticks) controller.Timer1_Timer();
+  controller.Timer2_Timer();
+  EXPECT_EQ(boxes.shown.size(), 1u) << "a lasting fault opens one box";
 
-  EXPECT_EQ(nestedTicks, 5);
-  EXPECT_EQ(boxes.shown.size(), 1u);
-  boxes.whileOpen = nullptr;
+  boxes.pressOk();
   controller.Timer1_Timer();
   EXPECT_EQ(boxes.shown.size(), 2u) << "once closed, the next failure is shown again";
 }

@@ -34,7 +34,16 @@ void FakeBoxes::show(const std::string& text, const std::optional<std::string>& 
                      BoxIcon icon) {
   log_.push_back("box " + text);
   shown.push_back({text, caption, icon});
-  if (whileOpen) whileOpen();
+}
+
+void FakeBoxes::open(const std::string& text, const std::optional<std::string>& caption,
+                     BoxIcon icon, std::function<void()> closed) {
+  show(text, caption, icon);
+  openBoxes.push_back(std::move(closed));
+}
+
+void FakeBoxes::pressOk() {
+  for (auto& closed : std::exchange(openBoxes, {})) closed();
 }
 
 void FakeDialog::ShowOpen() {
@@ -138,6 +147,7 @@ bool FakeAudio::BASS_ChannelPlay(std::uint32_t handle, bool) {
 
 std::uint32_t FakeAudio::BASS_ChannelIsActive(std::uint32_t handle) {
   ++isActiveCalls;
+  if (std::exchange(failNextIsActive, false)) throw Failure("De geluidskaart reageert niet.");
   return playing(handle) ? 1 : 0;
 }
 

@@ -58,10 +58,13 @@ class FakeBoxes : public MessageBoxes {
   explicit FakeBoxes(CallLog& log) : log_(log) {}
   void show(const std::string& text, const std::optional<std::string>& caption,
             BoxIcon icon) override;
+  void open(const std::string& text, const std::optional<std::string>& caption, BoxIcon icon,
+            std::function<void()> closed) override;
+  // Presses OK on the boxes that open() left open.
+  void pressOk();
 
-  std::vector<ShownBox> shown;
-  // Runs while the box is "open", as the event loop would run ticks.
-  std::function<void()> whileOpen;
+  std::vector<ShownBox> shown;  // by show() and open() alike
+  std::vector<std::function<void()>> openBoxes;
 
  private:
   CallLog& log_;
@@ -127,6 +130,8 @@ class FakeAudio : public AudioLibrary {
   std::map<std::string, int> lengthInTicks;  // unlisted paths play 3 ticks
   std::vector<std::string> refusedPaths;
   int isActiveCalls = 0;
+  // Makes the next activity query fail, as a fault inside one tick.
+  bool failNextIsActive = false;
   std::vector<std::uint32_t> started;  // handles whose play started from the beginning
 
  private:

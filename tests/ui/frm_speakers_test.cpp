@@ -209,11 +209,24 @@ TEST(FrmSpeakers, ClosingAnnouncesTheUnloadAndGoesAhead) {
   EXPECT_FALSE(window.isVisible());
 }
 
+// The texts the link writes into the status label while the program runs.
+constexpr const char* kRunTimeStatusTexts[] = {
+    "Verbinding met de externe interface controleren... (COM1)",
+    "Geen externe interface gevonden... Controleer kabel en voeding! (COM1)",
+    "Externe interface gevonden! Programma klaar voor gebruik.",
+    "Geen COMpoort gevonden of al in gebruik. (COM1)",
+};
+
 TEST(FrmSpeakers, EveryTextFitsItsControl) {
   FrmSpeakers window;
   for (auto* label : window.findChildren<QLabel*>()) {
     EXPECT_LE(label->heightForWidth(label->width()), label->height())
         << label->objectName().toStdString();
+  }
+  auto* status = window.findChild<QLabel*>("Status");
+  for (const char* text : kRunTimeStatusTexts) {
+    window.setStatus(text);
+    EXPECT_LE(status->heightForWidth(status->width()), status->height()) << text;
   }
   constexpr int kButtonPadding = 4;  // each side, inside the bevel
   for (auto* button : window.findChildren<QPushButton*>()) {

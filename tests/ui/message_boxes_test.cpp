@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QPointer>
 
 #include "next_modal.h"
 
@@ -37,6 +38,30 @@ INSTANTIATE_TEST_SUITE_P(
                             QMessageBox::NoIcon},
                     BoxCase{"Error", BoxIcon::Error, "Error", QMessageBox::Critical},
                     BoxCase{"Let op", BoxIcon::Exclamation, "Let op", QMessageBox::Warning}));
+
+TEST(OpenMessageBox, ReturnsAtOnceAndReportsOkOnce) {
+  QWidget window;
+  window.show();
+  int closed = 0;
+
+  QtMessageBoxes(&window).open("Fout", std::nullopt, BoxIcon::None, [&closed] { ++closed; });
+
+  auto* shown = window.findChild<QMessageBox*>();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->isVisible());
+  EXPECT_EQ(shown->windowModality(), Qt::WindowModal);
+  EXPECT_EQ(shown->text(), "Fout");
+  EXPECT_EQ(shown->windowTitle(), "Vardenkol Audio Control");
+  EXPECT_EQ(shown->icon(), QMessageBox::NoIcon);
+  ASSERT_EQ(shown->buttons().size(), 1);
+  EXPECT_EQ(closed, 0);
+
+  const QPointer<QMessageBox> box(shown);
+  shown->button(QMessageBox::Ok)->click();
+  EXPECT_EQ(closed, 1);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(box.isNull()) << "a closed box is not kept";
+}
 
 }  // namespace
 }  // namespace vardenkol

@@ -1,0 +1,12 @@
+#include "app/program_start.h"
+
+namespace vardenkol {
+
+void startProgram(FrmSpeakers& window, Controller& controller) {
+  controller.Form_Load();
+  window.show();
+  window.Timer1.start();
+  window.Timer2.start();
+}
+
+}  // namespace vardenkol
