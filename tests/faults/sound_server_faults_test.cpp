@@ -1,8 +1,10 @@
-// The sound server stops while all eight channels play: the controller on the real bass.dll,
-// on a private PulseAudio server reached through ALSA's default device.
+// The sound server stops while all eight channels play, and comes back: the controller on the
+// real bass.dll, on a private sound server reached through ALSA's default device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <thread>
 
@@ -18,6 +20,11 @@ using namespace std::chrono_literals;
 
 // Far above how long the output takes to notice, so a loaded machine cannot fail the test.
 constexpr int kPatienceTicks = 600;
+
+std::size_t loudSamples(const std::vector<float>& samples) {
+  return static_cast<std::size_t>(
+      std::count_if(samples.begin(), samples.end(), [](float s) { return std::abs(s) > 1e-2F; }));
+}
 
 class SoundServerGone : public ControllerTest {
  protected:
@@ -43,6 +50,24 @@ class SoundServerGone : public ControllerTest {
     std::this_thread::sleep_for(50ms);
   }
 
+  // Stops the server while every channel plays, and waits until the channels have ended.
+  void loseTheServerWhileAllPlay() {
+    ASSERT_NO_THROW(real.Form_Load());
+    ASSERT_TRUE(real.Initialised) << (boxes.shown.empty() ? "" : boxes.shown[0].text);
+    real.Running = true;  // no test run in the way
+    port.incoming = "Yes";
+    real.Timer2_Timer();
+    ASSERT_TRUE(real.ExtHW);
+    port.incoming = "X\xFF";
+    real.Timer1_Timer();
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+      ASSERT_TRUE(real.IsPlaying(static_cast<std::int16_t>(channel))) << channel;
+    }
+    server->stop();
+    for (int ticks = 0; ticks < kPatienceTicks && anyPlaying(); ++ticks) realTick();
+    ASSERT_FALSE(anyPlaying()) << "the channels still play without a sound server";
+  }
+
   bool anyPlaying() {
     for (int channel = 0; channel < kChannelCount; ++channel) {
       if (real.IsPlaying(static_cast<std::int16_t>(channel))) return true;
@@ -57,27 +82,13 @@ class SoundServerGone : public ControllerTest {
 };
 
 TEST_F(SoundServerGone, ChannelsEndAndTheProgramGoesOnWithoutABox) {
-  ASSERT_NO_THROW(real.Form_Load());
-  ASSERT_TRUE(real.Initialised) << (boxes.shown.empty() ? "" : boxes.shown[0].text);
-  real.Running = true;  // no test run in the way
-  port.incoming = "Yes";
-  real.Timer2_Timer();
-  ASSERT_TRUE(real.ExtHW);
-  port.incoming = "X\xFF";
-  real.Timer1_Timer();
-  for (int channel = 0; channel < kChannelCount; ++channel) {
-    ASSERT_TRUE(real.IsPlaying(static_cast<std::int16_t>(channel))) << channel;
-  }
-
-  server->stop();
-  for (int ticks = 0; ticks < kPatienceTicks && anyPlaying(); ++ticks) realTick();
-  ASSERT_FALSE(anyPlaying()) << "the channels still play without a sound server";
+  ASSERT_NO_FATAL_FAILURE(loseTheServerWhileAllPlay());
   real.Timer1_Timer();
   for (int channel = 0; channel < kChannelCount; ++channel) {
     EXPECT_EQ(window.sensors[channel], kRed) << channel;  // the sound counts as ended
   }
 
-  // Sensors and Test buttons still answer, but nothing plays any more.
+  // Sensors and Test buttons still answer, but nothing plays while the server is away.
   port.incoming = "X\x01";
   real.Timer1_Timer();
   real.Command1_Click(1);
@@ -89,6 +100,36 @@ TEST_F(SoundServerGone, ChannelsEndAndTheProgramGoesOnWithoutABox) {
 
   // The window still closes: freeing the library does not wait for the lost device.
   EXPECT_THROW(real.Form_Unload(), ProgramEnded);
+}
+
+TEST_F(SoundServerGone, AfterTheServerReturnsATestButtonIsHeardOnItsSpeaker) {
+  ASSERT_NO_FATAL_FAILURE(loseTheServerWhileAllPlay());
+  server->start();
+  test_pulse::MonitorRecording recording(*server);
+  // Channel 7's Test button: the side right speaker, a slot that a wrong map misplaces.
+  constexpr int channel = 6;
+  for (int ticks = 0; ticks < kPatienceTicks && !real.IsPlaying(channel); ++ticks) {
+    real.Command1_Click(channel);
+    realTick();
+  }
+  ASSERT_TRUE(real.IsPlaying(channel)) << "the library never had the device again";
+  for (int other = 0; other < kChannelCount; ++other) {
+    if (other != channel) {
+      EXPECT_FALSE(real.IsPlaying(static_cast<std::int16_t>(other))) << "what played went on";
+    }
+  }
+  // Long enough for the sound to pass the device's and the recorder's buffers.
+  for (int ticks = 0; ticks < 20; ++ticks) realTick();
+  const std::vector<float> frames = recording.stop();
+  const std::size_t side_right = 7;
+  for (std::size_t sink = 0; sink < test_pulse::sink_channels.size(); ++sink) {
+    const std::size_t loud = loudSamples(test_pulse::sink_channel(frames, sink));
+    if (sink == side_right) {
+      EXPECT_GT(loud, 4800U) << "side right is silent";
+    } else {
+      EXPECT_EQ(loud, 0U) << test_pulse::sink_channels[sink] << " carries sound";
+    }
+  }
 }
 
 }  // namespace
