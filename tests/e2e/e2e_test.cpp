@@ -156,5 +156,25 @@ TEST_F(WholeProgram, ASensorThatStaysActiveStartsItsSoundAgainEachTimeItEnds) {
   }
 }
 
+TEST_F(WholeProgram, AfterTheSoundServerRestartsASensorIsHeardAgain) {
+  startWithBox();
+  expectTestRun(waitForSounds(8));
+  waitConnected();
+  recording_.reset();
+  server_->stop();
+  server_->start();
+  recording_ = std::make_unique<LiveRecording>(*server_);
+  // Channel 6 on the side right speaker; the sensor stays active until its sound is heard.
+  ASSERT_TRUE(box_->sendMask(0x40));
+  const auto sounds = waitForSounds(1, 30s);
+  ASSERT_TRUE(box_->sendMask(0x00));
+  ASSERT_FALSE(sounds.empty()) << "nothing heard after the server returned";
+  for (const HeardSound& sound : sounds) {
+    EXPECT_EQ(sound.channel, 6) << Describe(sounds);
+    EXPECT_EQ(sound.sinkChannel, kSinkChannelOf[6]) << Describe(sounds);
+  }
+  EXPECT_TRUE(program_->running()) << program_->errors();
+}
+
 }  // namespace
 }  // namespace e2e

@@ -46,6 +46,7 @@ LiveRecording::~LiveRecording() {
   parec_.reset();  // its end of the pipe closes, which ends the reader
   reader_.join();
   ::close(fd_);
+  ::unlink(pipe_.c_str());  // a later recording of the same server makes its own
 }
 
 void LiveRecording::read() {
