@@ -12,6 +12,7 @@
 #include "box_driver.h"
 #include "live_recording.h"
 #include "program_directory.h"
+#include "pulse_server.h"
 #include "tones.h"
 
 namespace {

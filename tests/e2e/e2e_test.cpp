@@ -11,6 +11,7 @@
 #include "box_driver.h"
 #include "live_recording.h"
 #include "program_directory.h"
+#include "sound_servers.h"
 #include "tones.h"
 
 namespace e2e {
@@ -22,9 +23,11 @@ constexpr double kSoundSeconds = 0.2;
 
 class WholeProgram : public testing::Test {
  protected:
-  void SetUp() override {
-    if (!test_pulse::PulseServer::installed()) GTEST_SKIP() << "pulseaudio is not installed";
-    server_ = std::make_unique<test_pulse::PulseServer>();
+  void SetUp() override { startOn(test_pulse::pulseaudio); }
+
+  void startOn(const test_pulse::SoundServerKind& kind) {
+    if (!kind.installed()) GTEST_SKIP() << kind.name << " is not installed";
+    server_ = kind.start();
     recording_ = std::make_unique<LiveRecording>(*server_);
   }
 
@@ -64,7 +67,7 @@ class WholeProgram : public testing::Test {
     }
   }
 
-  std::unique_ptr<test_pulse::PulseServer> server_;
+  std::unique_ptr<test_pulse::SoundServer> server_;
   std::unique_ptr<LiveRecording> recording_;
   ProgramDirectory directory_{kSoundSeconds};
   std::unique_ptr<BoxDriver> box_;
@@ -156,7 +159,13 @@ TEST_F(WholeProgram, ASensorThatStaysActiveStartsItsSoundAgainEachTimeItEnds) {
   }
 }
 
-TEST_F(WholeProgram, AfterTheSoundServerRestartsASensorIsHeardAgain) {
+class ServerRestart : public WholeProgram,
+                      public testing::WithParamInterface<test_pulse::SoundServerKind> {
+ protected:
+  void SetUp() override { startOn(GetParam()); }
+};
+
+TEST_P(ServerRestart, AfterTheServerReturnsASensorIsHeardAgain) {
   startWithBox();
   expectTestRun(waitForSounds(8));
   waitConnected();
@@ -175,6 +184,10 @@ TEST_F(WholeProgram, AfterTheSoundServerRestartsASensorIsHeardAgain) {
   }
   EXPECT_TRUE(program_->running()) << program_->errors();
 }
+
+INSTANTIATE_TEST_SUITE_P(WholeProgram, ServerRestart,
+                         testing::Values(test_pulse::pulseaudio, test_pulse::pipewire),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e

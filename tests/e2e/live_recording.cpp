@@ -24,7 +24,7 @@ std::string ChannelMap() {
 
 }  // namespace
 
-LiveRecording::LiveRecording(const test_pulse::PulseServer& server)
+LiveRecording::LiveRecording(const test_pulse::SoundServer& server)
     : pipe_(server.directory() / "monitor.pipe") {
   if (::mkfifo(pipe_.c_str(), 0600) != 0)
     throw std::runtime_error("mkfifo: " + std::string(std::strerror(errno)));

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "pulse_server.h"
+#include "sound_server.h"
 
 namespace e2e {
 
@@ -20,7 +20,7 @@ using Clock = std::chrono::steady_clock;
 class LiveRecording {
  public:
   // Returns once frames arrive; throws std::runtime_error when none do.
-  explicit LiveRecording(const test_pulse::PulseServer& server);
+  explicit LiveRecording(const test_pulse::SoundServer& server);
   ~LiveRecording();
   LiveRecording(const LiveRecording&) = delete;
   LiveRecording& operator=(const LiveRecording&) = delete;

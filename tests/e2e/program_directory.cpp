@@ -37,7 +37,7 @@ void ProgramDirectory::linkComOneToNothing() const {
 }
 
 RunningProgram::RunningProgram(const ProgramDirectory& directory,
-                               const test_pulse::PulseServer& server)
+                               const test_pulse::SoundServer& server)
     : output_(directory.path() / "program.out") {
   // Never /dev/ttyS0: every directory a test makes names its port.
   if (!fs::exists(fs::symlink_status(directory.path() / "com1")))

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "child_process.h"
-#include "pulse_server.h"
+#include "sound_server.h"
 
 namespace e2e {
 
@@ -30,7 +30,7 @@ class ProgramDirectory {
 // `server`. Ended when destroyed.
 class RunningProgram {
  public:
-  RunningProgram(const ProgramDirectory& directory, const test_pulse::PulseServer& server);
+  RunningProgram(const ProgramDirectory& directory, const test_pulse::SoundServer& server);
   ~RunningProgram();
 
   // Whether it still runs, and what it wrote to its standard error.

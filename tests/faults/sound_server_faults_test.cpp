@@ -10,7 +10,7 @@
 
 #include "audio/bass_library.h"
 #include "controller_fixture.h"
-#include "pulse_server.h"
+#include "sound_servers.h"
 #include "wav_files.h"
 
 namespace vardenkol::testing {
@@ -26,11 +26,12 @@ std::size_t loudSamples(const std::vector<float>& samples) {
       std::count_if(samples.begin(), samples.end(), [](float s) { return std::abs(s) > 1e-2F; }));
 }
 
-class SoundServerGone : public ControllerTest {
+class SoundServerGone : public ControllerTest,
+                        public ::testing::WithParamInterface<test_pulse::SoundServerKind> {
  protected:
   void SetUp() override {
-    if (!test_pulse::PulseServer::installed()) GTEST_SKIP() << "pulseaudio is not installed";
-    server = std::make_unique<test_pulse::PulseServer>();
+    if (!GetParam().installed()) GTEST_SKIP() << GetParam().name << " is not installed";
+    server = GetParam().start();
     server->use_in_this_process();
     std::filesystem::remove(directory / "bass.dll");
     std::filesystem::copy_file(VARDENKOL_BASS_DLL, directory / "bass.dll");
@@ -75,13 +76,13 @@ class SoundServerGone : public ControllerTest {
     return false;
   }
 
-  std::unique_ptr<test_pulse::PulseServer> server;
+  std::unique_ptr<test_pulse::SoundServer> server;
   BassLibrary bass;
   Controller real{directory.string(),
                   Platform{window, boxes, dialog, port, bass, settings, events, exit}};
 };
 
-TEST_F(SoundServerGone, ChannelsEndAndTheProgramGoesOnWithoutABox) {
+TEST_P(SoundServerGone, ChannelsEndAndTheProgramGoesOnWithoutABox) {
   ASSERT_NO_FATAL_FAILURE(loseTheServerWhileAllPlay());
   real.Timer1_Timer();
   for (int channel = 0; channel < kChannelCount; ++channel) {
@@ -102,7 +103,7 @@ TEST_F(SoundServerGone, ChannelsEndAndTheProgramGoesOnWithoutABox) {
   EXPECT_THROW(real.Form_Unload(), ProgramEnded);
 }
 
-TEST_F(SoundServerGone, AfterTheServerReturnsATestButtonIsHeardOnItsSpeaker) {
+TEST_P(SoundServerGone, AfterTheServerReturnsATestButtonIsHeardOnItsSpeaker) {
   ASSERT_NO_FATAL_FAILURE(loseTheServerWhileAllPlay());
   server->start();
   test_pulse::MonitorRecording recording(*server);
@@ -131,6 +132,10 @@ TEST_F(SoundServerGone, AfterTheServerReturnsATestButtonIsHeardOnItsSpeaker) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, SoundServerGone,
+                         ::testing::Values(test_pulse::pulseaudio, test_pulse::pipewire),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vardenkol::testing
