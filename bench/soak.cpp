@@ -3,8 +3,9 @@
 // anew now and then. Reports memory, handles, frames and any channel that played on longer
 // than its sound.
 //   soak [--hours H] [--speed S] [--seed N]
-// H simulated hours (default 1), at S simulated seconds per real second (default 20; the
-// library reads long files ahead in real time, so far higher speeds starve its streams).
+// H simulated hours (default 1), at most S simulated seconds per real second (default: as
+// fast as the machine goes; the device waits for the library's disk thread, so no speed
+// starves a stream).
 #include <malloc.h>
 #include <unistd.h>
 
@@ -114,7 +115,7 @@ double argument(int argc, char** argv, const char* name, double fallback) {
 
 int main(int argc, char** argv) {
   const double hours = argument(argc, argv, "--hours", 1);
-  const double speed = argument(argc, argv, "--speed", 20);
+  const double speed = argument(argc, argv, "--speed", 0);
   std::mt19937 random(static_cast<unsigned>(argument(argc, argv, "--seed", 1)));
 
   bass_test::TempDir directory;
@@ -219,8 +220,9 @@ int main(int argc, char** argv) {
       peakResident = std::max(peakResident, resident);
     }
 
-    const auto due = realStart + std::chrono::duration<double>(tick / 20.0 / speed);
-    std::this_thread::sleep_until(due);
+    if (speed > 0) {
+      std::this_thread::sleep_until(realStart + std::chrono::duration<double>(tick / 20.0 / speed));
+    }
   }
 
   const std::size_t residentAtEnd = statusKilobytes("VmRSS:");

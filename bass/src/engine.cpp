@@ -106,7 +106,6 @@ int Engine::play(std::uint32_t handle) {
   // The device may have come back without this speaker.
   if (!slot_of(held.speaker)) return BASS_ERR_NO_SUCH_SPEAKER;
   if (!held.stream->start()) return BASS_NO_ERROR;
-  if (held.stream->streamed()) read_ahead_.wake();
   // The device may have gone between the check and the start; device_lost() then missed it.
   if (lost_.load()) {
     held.stream->mark_stopped();
@@ -138,10 +137,17 @@ void Engine::visit_mix_list(Visit visit) {
 
 void Engine::render(float* interleaved, std::size_t frames) {
   std::fill_n(interleaved, frames * static_cast<std::size_t>(channels_), 0.0F);
+  bool runs_low = false;
   visit_mix_list([&](const Placed& placed) {
     const int slot = slots_[index_of(placed.speaker)].load(std::memory_order_relaxed);
-    if (slot >= 0) placed.stream->mix_into(interleaved, channels_, slot, frames);
+    if (slot >= 0)
+      runs_low = placed.stream->mix_into(interleaved, channels_, slot, frames) || runs_low;
   });
+  if (runs_low) read_ahead_.request();
+}
+
+void Engine::wait_for_read_ahead() {
+  read_ahead_.wait_until_answered();
 }
 
 void Engine::device_lost() {

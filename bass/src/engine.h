@@ -63,6 +63,7 @@ class Engine final : private Renderer {
   void place(const std::vector<std::optional<Speaker>>& layout);
   void render(float* interleaved, std::size_t frames) override;
   void device_lost() override;
+  void wait_for_read_ahead() override;
   void publish_mix_list();
   // Runs `visit` on each stream of the mix list, as the mixer does.
   template <typename Visit>

@@ -19,6 +19,9 @@ class Renderer {
   virtual void render(float* interleaved, std::size_t frames) = 0;
   // The device has gone away; render is not called again.
   virtual void device_lost() = 0;
+  // Returns once the disk has caught up with what the renders so far asked of it. For a
+  // device on simulated time, whose periods come faster than a disk; a real one never waits.
+  virtual void wait_for_read_ahead() = 0;
 };
 
 // An open playback device of 32-bit float frames that pulls them from a Renderer on a

@@ -1,34 +1,28 @@
 #include "read_ahead.h"
 
-#include <algorithm>
-#include <chrono>
-
 #include <pthread.h>
+
+#include <algorithm>
 
 namespace bass {
 
 namespace {
-// Far shorter than a ring: a late round never lets the mixer run dry.
-constexpr auto round_interval = std::chrono::milliseconds(20);
+bool before(std::uint32_t count, std::uint32_t other) {
+  return static_cast<std::int32_t>(count - other) < 0;
+}
 }  // namespace
 
 ReadAhead::ReadAhead() : thread_([this] { run(); }) {}
 
 ReadAhead::~ReadAhead() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  woken_.notify_one();
+  stopping_.store(true);
+  request();
   thread_.join();
 }
 
 void ReadAhead::add(std::shared_ptr<Stream> stream) {
-  {
-    std::lock_guard lock(mutex_);
-    streams_.push_back(std::move(stream));
-  }
-  wake();
+  std::lock_guard lock(mutex_);
+  streams_.push_back(std::move(stream));
 }
 
 void ReadAhead::remove(const Stream* stream) {
@@ -36,27 +30,36 @@ void ReadAhead::remove(const Stream* stream) {
   std::erase_if(streams_, [stream](const auto& held) { return held.get() == stream; });
 }
 
-void ReadAhead::wake() {
-  {
-    std::lock_guard lock(mutex_);
-    wake_requested_ = true;
+void ReadAhead::request() {
+  requests_.fetch_add(1, std::memory_order_release);
+  requests_.notify_one();
+}
+
+void ReadAhead::wait_until_answered() const {
+  const std::uint32_t asked = requests_.load(std::memory_order_acquire);
+  for (std::uint32_t done = answered_.load(std::memory_order_acquire); before(done, asked);
+       done = answered_.load(std::memory_order_acquire)) {
+    answered_.wait(done, std::memory_order_acquire);
   }
-  woken_.notify_one();
 }
 
 void ReadAhead::run() {
   pthread_setname_np(pthread_self(), "bass-read-ahead");
-  std::unique_lock lock(mutex_);
-  while (!stopping_) {
+  for (;;) {
+    const std::uint32_t asked = requests_.load(std::memory_order_acquire);
+    if (stopping_.load()) return;
     // Filled outside the lock, so that adding or removing a stream never waits for the disk;
     // a stream removed meanwhile lives on in this copy until its round ends.
-    std::vector<std::shared_ptr<Stream>> round = streams_;
-    wake_requested_ = false;
-    lock.unlock();
+    std::vector<std::shared_ptr<Stream>> round;
+    {
+      std::lock_guard lock(mutex_);
+      round = streams_;
+    }
     for (const auto& stream : round) stream->read_ahead();
     round.clear();
-    lock.lock();
-    woken_.wait_for(lock, round_interval, [this] { return stopping_ || wake_requested_; });
+    answered_.store(asked, std::memory_order_release);
+    answered_.notify_all();
+    requests_.wait(asked, std::memory_order_acquire);
   }
 }
 

@@ -8,8 +8,8 @@ namespace bass {
 
 namespace {
 
-// Two seconds at 48 kHz: the whole of a short file, and the time a restart of a long one
-// gives the read-ahead thread to seek and refill.
+// Two seconds at the device's rate: the whole of a short file, and the time a restart of a
+// long one gives the read-ahead thread to seek and refill.
 constexpr std::size_t head_seconds = 2;
 constexpr std::size_t ring_seconds = 1;
 constexpr std::size_t read_chunk_frames = 4096;
@@ -77,14 +77,14 @@ void Stream::forget_play() {
   active_.store(false, std::memory_order_seq_cst);
 }
 
-void Stream::mix_into(float* interleaved, int channels, int slot, std::size_t frames) {
+bool Stream::mix_into(float* interleaved, int channels, int slot, std::size_t frames) {
   const std::uint32_t start = starts_.load(std::memory_order_acquire);
   if (start != mixer_start_) {
     mixer_start_ = start;
     mixer_position_ = 0;
     mixer_playing_ = true;
   }
-  if (!mixer_playing_) return;
+  if (!mixer_playing_) return false;
   float* out = interleaved + slot;
   std::size_t done = 0;
   if (mixer_position_ < head_.size()) {
@@ -96,10 +96,11 @@ void Stream::mix_into(float* interleaved, int channels, int slot, std::size_t fr
   }
   if (!streamed()) {
     if (mixer_position_ == head_.size()) finish();
-    return;
+    return false;
   }
   done += mix_from_ring(out + done * channels, channels, frames - done);
   mixer_progress_.store(pack(mixer_start_, mixer_position_), std::memory_order_release);
+  return mixer_playing_ && runs_low();
 }
 
 std::size_t Stream::mix_from_ring(float* out, int channels, std::size_t frames) {
@@ -115,6 +116,13 @@ std::size_t Stream::mix_from_ring(float* out, int channels, std::size_t frames) 
   mixer_position_ += take;
   if (ended(filled) && mixer_position_ == frame_of(filled)) finish();
   return take;
+}
+
+bool Stream::runs_low() const {
+  const std::uint64_t filled = ring_filled_.load(std::memory_order_acquire);
+  // A ring the reader has not yet refilled for this start counts as empty.
+  if (!same_start(filled, mixer_start_)) return true;
+  return !ended(filled) && frame_of(filled) - mixer_position_ < ring_.size() / 2;
 }
 
 void Stream::finish() {

@@ -31,8 +31,9 @@ class Stream {
   void mark_stopped() { active_.store(false, std::memory_order_seq_cst); }
   bool streamed() const { return rest_ != nullptr; }
 
-  // Mixer thread. Adds the next `frames` frames into interleaved slot `slot`.
-  void mix_into(float* interleaved, int channels, int slot, std::size_t frames);
+  // Mixer thread. Adds the next `frames` frames into interleaved slot `slot`; true when the
+  // ring has run low and the read-ahead thread should top it up.
+  bool mix_into(float* interleaved, int channels, int slot, std::size_t frames);
   // While no mixer runs, between a lost device and the next: ends the play under way, so
   // that it neither counts as playing nor goes on on the next device.
   void forget_play();
@@ -43,6 +44,7 @@ class Stream {
  private:
   Stream(std::vector<float> head, std::unique_ptr<Decoder> rest);
   std::size_t mix_from_ring(float* out, int channels, std::size_t frames);
+  bool runs_low() const;
   void finish();
 
   const std::vector<float> head_;

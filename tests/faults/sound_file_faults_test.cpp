@@ -1,19 +1,15 @@
 // A sound file that changes under its playing stream, and a sound file of a gigabyte, in the
 // audio library's engine on a sound card on simulated time.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "bass.h"
 #include "stepped_output.h"
@@ -24,12 +20,7 @@ namespace {
 constexpr std::uint32_t kRate = 48000;
 constexpr std::uint32_t kFrontLeft = BASS_PAIR_FRONT | BASS_MEMBER_LEFT;
 constexpr std::size_t kStep = kRate / 10;
-// The library reads files ahead in real time, in rounds far shorter than a second: playing
-// a tenth of a second per 5 ms keeps the mixer from outrunning it.
-constexpr auto kStepPace = std::chrono::milliseconds(5);
-// Simulated time: an overloaded machine may leave gaps that make a sound last longer, never
-// this much longer.
-constexpr std::size_t kPatienceSteps = 10 * 60 * 10;
+constexpr std::size_t kSoundSteps = 100;  // the long sound's ten seconds
 
 class SoundFileFault : public testing::Test {
  protected:
@@ -39,15 +30,15 @@ class SoundFileFault : public testing::Test {
   }
   void TearDown() override { BASS_Free(); }
 
-  void step() {
-    device->advance(kStep);
-    std::this_thread::sleep_for(kStepPace);
+  void play(std::size_t steps) {
+    for (std::size_t step = 0; step < steps; ++step) device->advance(kStep);
   }
 
-  // Plays on until the stream has ended; the number of steps it took.
-  std::size_t playUntilEnded(std::uint32_t handle) {
+  // Plays on until the stream has ended, but no further than a step past `limit` steps; the
+  // number of steps it took.
+  std::size_t playUntilEnded(std::uint32_t handle, std::size_t limit) {
     std::size_t steps = 0;
-    for (; BASS_ChannelIsActive(handle) != 0 && steps < kPatienceSteps; ++steps) step();
+    for (; BASS_ChannelIsActive(handle) != 0 && steps <= limit; ++steps) play(1);
     return steps;
   }
 
@@ -58,6 +49,8 @@ class SoundFileFault : public testing::Test {
 struct Change {
   const char* name;
   void (*apply)(const std::string& path);
+  // Whether the stream still plays to the end of the sound it had at the start.
+  bool playsToTheEnd;
 };
 
 void PrintTo(const Change& change, std::ostream* out) {
@@ -74,31 +67,39 @@ TEST_P(ChangedWhilePlaying, StreamEndsWithinItsLengthAndPlaysAgain) {
   const std::uint32_t handle = BASS_StreamCreateFile(0, path.c_str(), 0, 0, kFrontLeft);
   ASSERT_NE(handle, 0u) << BASS_ErrorGetCode();
   ASSERT_TRUE(BASS_ChannelPlay(handle, 0));
-  for (int steps = 0; steps < 30; ++steps) step();
+  constexpr std::size_t kBeforeChange = 30;
+  play(kBeforeChange);
   ASSERT_EQ(BASS_ChannelIsActive(handle), 1u);
 
   GetParam().apply(path);
-  EXPECT_LT(playUntilEnded(handle), kPatienceSteps);
+  // The last step is the one in which the sound's final samples play.
+  const std::size_t rest = playUntilEnded(handle, kSoundSteps - kBeforeChange);
+  if (GetParam().playsToTheEnd) {
+    EXPECT_EQ(rest, kSoundSteps - kBeforeChange);
+  } else {
+    EXPECT_LE(rest, kSoundSteps - kBeforeChange);
+  }
 
   ASSERT_TRUE(BASS_ChannelPlay(handle, 0));
-  EXPECT_LT(playUntilEnded(handle), kPatienceSteps);
+  EXPECT_LE(playUntilEnded(handle, kSoundSteps), kSoundSteps);
   EXPECT_TRUE(BASS_StreamFree(handle));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ChangedWhilePlaying,
-    testing::Values(Change{"Deleted",
-                           [](const std::string& path) { std::filesystem::remove(path); }},
-                    Change{"TruncatedToItsHeader",
-                           [](const std::string& path) { std::filesystem::resize_file(path, 44); }},
-                    Change{"TruncatedToNothing",
-                           [](const std::string& path) { std::filesystem::resize_file(path, 0); }},
-                    Change{"OverwrittenWithNoise",
-                           [](const std::string& path) {
-                             std::ofstream file(path, std::ios::binary | std::ios::in);
-                             for (int i = 0; i < 160000; ++i)
-                               file.put(static_cast<char>(i * 7919 >> 3));
-                           }}),
+    testing::Values(
+        // The stream keeps its open file, so on POSIX deleting the name changes nothing.
+        Change{"Deleted", [](const std::string& path) { std::filesystem::remove(path); }, true},
+        Change{"TruncatedToItsHeader",
+               [](const std::string& path) { std::filesystem::resize_file(path, 44); }, false},
+        Change{"TruncatedToNothing",
+               [](const std::string& path) { std::filesystem::resize_file(path, 0); }, false},
+        Change{"OverwrittenWithNoise",
+               [](const std::string& path) {
+                 std::ofstream file(path, std::ios::binary | std::ios::in);
+                 for (int i = 0; i < 160000; ++i) file.put(static_cast<char>(i * 7919 >> 3));
+               },
+               true}),
     [](const auto& info) { return info.param.name; });
 
 // What an operator can pick in a file dialog that is no sound file on disk: refused at once,
@@ -123,47 +124,18 @@ std::size_t residentBytes() {
   return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
-// A WAV header for 16-bit mono at 48 kHz announcing `dataBytes` of samples.
-std::string wavHeader(std::uint32_t dataBytes) {
-  std::string header;
-  const auto put = [&](std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) header.push_back(static_cast<char>(value >> (8 * i)));
-  };
-  header += "RIFF";
-  put(36 + dataBytes, 4);
-  header += "WAVEfmt ";
-  put(16, 4);
-  put(1, 2);  // PCM
-  put(1, 2);  // mono
-  put(kRate, 4);
-  put(kRate * 2, 4);
-  put(2, 2);
-  put(16, 2);
-  header += "data";
-  put(dataBytes, 4);
-  return header;
-}
-
 TEST_F(SoundFileFault, GigabyteSoundStreamsInBoundedMemory) {
   constexpr std::uint32_t kGigabyte = 1u << 30;
-  const std::string path = dir.file("huge.wav");
-  const std::string header = wavHeader(kGigabyte - 44);
-  {
-    // Sparse: silence that costs no disk.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, header.data(), header.size()), static_cast<ssize_t>(header.size()));
-    ASSERT_EQ(::ftruncate(fd, kGigabyte), 0);
-    ::close(fd);
-  }
+  const std::string path =
+      bass_test::write_sparse_wav(dir.file("huge.wav"), 1, kRate, (kGigabyte - 44) / 2);
 
   const std::size_t before = residentBytes();
   const std::uint32_t handle = BASS_StreamCreateFile(0, path.c_str(), 0, 0, kFrontLeft);
   ASSERT_NE(handle, 0u) << BASS_ErrorGetCode();
   ASSERT_TRUE(BASS_ChannelPlay(handle, 0));
-  for (int steps = 0; steps < 100; ++steps) step();  // ten seconds
+  play(kSoundSteps);
   EXPECT_EQ(BASS_ChannelIsActive(handle), 1u);
-  // A few seconds of samples are held; the whole file would be four gigabytes of floats.
+  // A few seconds of samples are held; the whole file would be two gigabytes of floats.
   EXPECT_LT(residentBytes() - std::min(before, residentBytes()), std::size_t{64} << 20);
   EXPECT_TRUE(BASS_StreamFree(handle));
 }

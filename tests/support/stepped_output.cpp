@@ -59,6 +59,8 @@ class SteppedOutput final : public bass::Output {
           std::min(SteppedDevice::period_frames, device_->allowed_ - device_->mixed_);
       lock.unlock();
       renderer.render(period.data(), frames);
+      // Time stands still while the disk catches up, as if it were infinitely fast.
+      renderer.wait_for_read_ahead();
       lock.lock();
       device_->mixed_ += frames;
       device_->changed_.notify_all();

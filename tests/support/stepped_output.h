@@ -10,7 +10,8 @@ namespace bass_test {
 // A sound card on simulated time: once installed, BASS_Init opens an output whose thread
 // renders exactly as many frames as the caller allows, as fast as the machine can. The
 // mixer still runs on a thread of its own, as with a real device, but hours of playing
-// time pass in minutes and a fuzz input plays without waiting for a real clock.
+// time pass in minutes and a fuzz input plays without waiting for a real clock. After each
+// period it waits for the library's disk thread, so no speed starves a stream.
 class SteppedDevice {
  public:
   static constexpr std::size_t period_frames = 256;

@@ -36,6 +36,31 @@ std::string write_sound(const std::string& path, int format, int channels, int r
   return path;
 }
 
+std::string write_sparse_wav(const std::string& path, int channels, int rate,
+                             std::uint32_t frames) {
+  const auto block = static_cast<std::uint32_t>(2 * channels);
+  const std::uint32_t data = frames * block;
+  std::string header;
+  const auto put = [&header](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) header.push_back(static_cast<char>(value >> (8 * i)));
+  };
+  header += "RIFF";
+  put(36 + data, 4);
+  header += "WAVEfmt ";
+  put(16, 4);
+  put(1, 2);  // PCM
+  put(static_cast<std::uint32_t>(channels), 2);
+  put(static_cast<std::uint32_t>(rate), 4);
+  put(static_cast<std::uint32_t>(rate) * block, 4);
+  put(block, 2);
+  put(16, 2);
+  header += "data";
+  put(data, 4);
+  write_bytes(path, header);
+  std::filesystem::resize_file(path, header.size() + data);
+  return path;
+}
+
 std::string write_bytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
   return path;

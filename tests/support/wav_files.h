@@ -2,6 +2,7 @@
 
 #include <sndfile.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ class TempDir {
 // Writes interleaved samples as a sound file of this libsndfile format; returns `path`.
 std::string write_sound(const std::string& path, int format, int channels, int rate,
                         const std::vector<float>& interleaved);
+
+// A 16-bit PCM WAV file of `frames` frames whose samples are left as a hole in the file: a
+// long sound of silence that costs no disk. Returns `path`.
+std::string write_sparse_wav(const std::string& path, int channels, int rate, std::uint32_t frames);
 
 // Writes `bytes` as the whole file; returns `path`.
 std::string write_bytes(const std::string& path, const std::string& bytes);
