@@ -9,14 +9,12 @@
 #include "bass.h"
 #include "bass_figures.h"
 #include "capture_output.h"
+#include "speaker_flags.h"
 #include "wav_files.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr std::uint32_t flags[] = {0x11000000, 0x21000000, 0x12000000, 0x22000000,
-                                   0x13000000, 0x23000000, 0x24000000, 0x14000000};
 
 void report(const char* when, std::size_t heap, std::size_t resident) {
   std::printf("  %-24s heap +%6.2f MB, resident +%6.2f MB\n", when, heap / 1048576.0,
@@ -31,8 +29,8 @@ void measure(const char* what, const std::string& path) {
   const std::size_t heap = bass_bench::heap_bytes();
   const std::size_t resident = bass_bench::resident_bytes();
   std::vector<std::uint32_t> handles;
-  for (std::uint32_t flag : flags) {
-    handles.push_back(BASS_StreamCreateFile(0, path.c_str(), 0, 0, flag));
+  for (const auto& speaker : bass_test::channel_speakers) {
+    handles.push_back(BASS_StreamCreateFile(0, path.c_str(), 0, 0, speaker.flag));
   }
   report("created", bass_bench::heap_bytes() - heap, bass_bench::resident_bytes() - resident);
   for (std::uint32_t handle : handles) BASS_ChannelPlay(handle, 0);

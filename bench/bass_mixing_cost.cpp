@@ -10,20 +10,18 @@
 #include "bass.h"
 #include "bass_figures.h"
 #include "capture_output.h"
+#include "speaker_flags.h"
 #include "wav_files.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint32_t flags[] = {0x11000000, 0x21000000, 0x12000000, 0x22000000,
-                                   0x13000000, 0x23000000, 0x24000000, 0x14000000};
-
 void measure(const char* what, const std::string& path) {
   bass_test::Capture::install(1s);
   if (BASS_Init(1, 48000, 0x800, nullptr, nullptr) == 0) return;
-  for (std::uint32_t flag : flags) {
-    BASS_ChannelPlay(BASS_StreamCreateFile(0, path.c_str(), 0, 0, flag), 0);
+  for (const auto& speaker : bass_test::channel_speakers) {
+    BASS_ChannelPlay(BASS_StreamCreateFile(0, path.c_str(), 0, 0, speaker.flag), 0);
   }
   std::this_thread::sleep_for(1s);
   const double mixer_before = bass_bench::thread_cpu_seconds("bass-output");

@@ -12,22 +12,12 @@
 #include "bass.h"
 #include "capture_session.h"
 #include "sound_servers.h"
+#include "speaker_flags.h"
 
 namespace bass_test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The program's eight channel flags, and the sink channel each must be heard on.
-struct Channel {
-  std::uint32_t flag;
-  const char* sink_channel;
-};
-constexpr Channel channels[] = {
-    {0x11000000, "front-left"}, {0x21000000, "front-right"},  {0x12000000, "rear-left"},
-    {0x22000000, "rear-right"}, {0x13000000, "front-center"}, {0x23000000, "lfe"},
-    {0x24000000, "side-right"}, {0x14000000, "side-left"},
-};
 
 // Each channel plays its own pitch, so every sink channel shows whose sound it carries.
 double pitch_of(std::size_t channel) {
@@ -74,11 +64,11 @@ class ServerSink : public testing::TestWithParam<test_pulse::SoundServerKind> {
 
 TEST_P(ServerSink, EachFlagIsHeardOnItsSpeakerOnly) {
   std::vector<std::uint32_t> handles;
-  for (std::size_t channel = 0; channel < std::size(channels); ++channel) {
+  for (std::size_t channel = 0; channel < channel_speakers.size(); ++channel) {
     const std::string path =
         write_sound(dir.file(std::to_string(channel) + ".wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1,
                     48000, tone(pitch_of(channel), 48000, 24000, 0.5F));
-    handles.push_back(BASS_StreamCreateFile(0, path.c_str(), 0, 0, channels[channel].flag));
+    handles.push_back(BASS_StreamCreateFile(0, path.c_str(), 0, 0, channel_speakers[channel].flag));
     ASSERT_NE(handles.back(), 0U) << BASS_ErrorGetCode();
   }
   test_pulse::MonitorRecording recording(*server);
@@ -87,15 +77,15 @@ TEST_P(ServerSink, EachFlagIsHeardOnItsSpeakerOnly) {
   std::this_thread::sleep_for(300ms);  // the device's buffer and parec's latency
   const std::vector<float> frames = recording.stop();
 
-  for (std::size_t channel = 0; channel < std::size(channels); ++channel) {
-    const std::size_t sink = index_of_sink_channel(channels[channel].sink_channel);
+  for (std::size_t channel = 0; channel < channel_speakers.size(); ++channel) {
+    const std::size_t sink = index_of_sink_channel(channel_speakers[channel].name);
     const std::vector<float> heard = sounding_part(test_pulse::sink_channel(frames, sink), 1e-2F);
-    ASSERT_GT(heard.size(), 20000U) << channels[channel].sink_channel << " is silent";
+    ASSERT_GT(heard.size(), 20000U) << channel_speakers[channel].name << " is silent";
     const double own = level_at(heard, pitch_of(channel));
-    for (std::size_t other = 0; other < std::size(channels); ++other) {
+    for (std::size_t other = 0; other < channel_speakers.size(); ++other) {
       if (other == channel) continue;
       EXPECT_LT(level_at(heard, pitch_of(other)), own / 1000)
-          << "channel " << other << " is heard on " << channels[channel].sink_channel;
+          << "channel " << other << " is heard on " << channel_speakers[channel].name;
     }
   }
 }

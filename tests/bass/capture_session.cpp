@@ -25,18 +25,22 @@ void CaptureSession::TearDown() {
   bass_test::Capture::uninstall();
 }
 
-bool wait_until_ended(std::uint32_t handle) {
+bool wait_until(const std::function<bool()>& condition) {
   const auto deadline = std::chrono::steady_clock::now() + patience;
-  while (BASS_ChannelIsActive(handle) != 0) {
+  while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(2ms);
+    std::this_thread::sleep_for(1ms);
   }
   return true;
 }
 
-void CaptureSession::wait_frames(std::size_t frames) const {
+bool wait_until_ended(std::uint32_t handle) {
+  return wait_until([handle] { return BASS_ChannelIsActive(handle) == 0; });
+}
+
+bool CaptureSession::wait_frames(std::size_t frames) const {
   const std::size_t target = capture->frames_mixed() + frames;
-  while (capture->frames_mixed() < target) std::this_thread::sleep_for(2ms);
+  return wait_until([&] { return capture->frames_mixed() >= target; });
 }
 
 std::vector<float> sounding_part(const std::vector<float>& samples, float threshold) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -20,8 +21,8 @@ class CaptureSession : public testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Waits until the capture has mixed `frames` more frames.
-  void wait_frames(std::size_t frames) const;
+  // Waits (generously) until the capture has mixed `frames` more frames; false if it stops.
+  [[nodiscard]] bool wait_frames(std::size_t frames) const;
 
   std::uint32_t flags = 0x800;
   std::vector<std::optional<bass::Speaker>> layout;
@@ -29,8 +30,11 @@ class CaptureSession : public testing::Test {
   TempDir dir;
 };
 
+// Waits (generously) until `condition` holds; false if it never does.
+[[nodiscard]] bool wait_until(const std::function<bool()>& condition);
+
 // Waits (generously) until the stream is no longer active; false if it never ends.
-bool wait_until_ended(std::uint32_t handle);
+[[nodiscard]] bool wait_until_ended(std::uint32_t handle);
 
 // The part of `samples` from the first sample louder than `threshold` to the last one.
 std::vector<float> sounding_part(const std::vector<float>& samples, float threshold = 1e-4F);

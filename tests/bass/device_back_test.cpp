@@ -70,7 +70,7 @@ TEST_F(DeviceBack, OldAndNewHandlesPlayOnTheSpeakersOfTheDeviceAsItIsNow) {
   // Long enough to be still playing when the device goes, and after it returns.
   const std::uint32_t before = create("before.wav", 48000 * 10, rear_left);
   ASSERT_EQ(BASS_ChannelPlay(before, 0), 1);
-  wait_frames(4800);
+  ASSERT_TRUE(wait_frames(4800));
   capture->unplug();
   ASSERT_TRUE(wait_until_ended(before));
   const std::uint32_t during = create("during.wav", 4800, front_left);
@@ -92,7 +92,7 @@ TEST_F(DeviceBack, OldAndNewHandlesPlayOnTheSpeakersOfTheDeviceAsItIsNow) {
   EXPECT_EQ(BASS_ChannelIsActive(before), 0U);
 
   ASSERT_EQ(BASS_ChannelPlay(before, 0), 1);
-  wait_frames(4800);
+  ASSERT_TRUE(wait_frames(4800));
   EXPECT_EQ(BASS_ChannelIsActive(before), 1U);
   heard = levels();
   EXPECT_GT(heard[rear_left_after], 0.1) << "rear left is silent on its new slot";

@@ -13,8 +13,6 @@
 namespace bass_test {
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr std::uint32_t rear_left = 0x12000000;
 constexpr int rear_left_slot = 2;
 
@@ -54,7 +52,7 @@ class Playback : public CaptureSession {
 TEST_F(Playback, PlayWhilePlayingGoesOn) {
   const std::uint32_t handle = create(48000);
   ASSERT_EQ(BASS_ChannelPlay(handle, 0), 1);
-  wait_frames(4800);
+  ASSERT_TRUE(wait_frames(4800));
   ASSERT_EQ(BASS_ChannelIsActive(handle), 1U);
   EXPECT_EQ(BASS_ChannelPlay(handle, 0), 1);
   ASSERT_TRUE(wait_until_ended(handle));
@@ -67,7 +65,8 @@ TEST_F(Playback, IsActiveUntilTheLastSampleIsMixed) {
   ASSERT_EQ(BASS_ChannelPlay(handle, 0), 1);
   EXPECT_EQ(BASS_ChannelIsActive(handle), 1U) << "active from the call on";
   ASSERT_TRUE(wait_until_ended(handle));
-  wait_frames(bass_test::Capture::period_frames);  // the period that held the last sample
+  // The period that held the last sample.
+  ASSERT_TRUE(wait_frames(bass_test::Capture::period_frames));
   expect_copies(4800, 1);
 }
 
@@ -77,7 +76,7 @@ TEST_F(Playback, PlayAfterTheEndStartsAgain) {
     ASSERT_EQ(BASS_ChannelPlay(handle, 0), 1);
     ASSERT_TRUE(wait_until_ended(handle));
   }
-  wait_frames(bass_test::Capture::period_frames);
+  ASSERT_TRUE(wait_frames(bass_test::Capture::period_frames));
   expect_copies(4800, 2);
 }
 
@@ -89,18 +88,18 @@ TEST_F(Playback, StreamedFileIsExactOnEveryPlay) {
   ASSERT_TRUE(wait_until_ended(handle));
   ASSERT_EQ(BASS_ChannelPlay(handle, 0), 1);
   ASSERT_TRUE(wait_until_ended(handle));
-  wait_frames(bass_test::Capture::period_frames);
+  ASSERT_TRUE(wait_frames(bass_test::Capture::period_frames));
   expect_copies(frames, 2);
 }
 
 TEST_F(Playback, FreeWhilePlayingStopsAtOnce) {
   const std::uint32_t handle = create(48000 * 3);
   ASSERT_EQ(BASS_ChannelPlay(handle, 0), 1);
-  wait_frames(4800);
+  ASSERT_TRUE(wait_frames(4800));
   ASSERT_EQ(BASS_StreamFree(handle), 1);
   // At most the period being mixed during the call still holds the sound.
   const std::size_t stopped = capture->frames_mixed() + bass_test::Capture::period_frames;
-  wait_frames(4800);
+  ASSERT_TRUE(wait_frames(4800));
   const std::vector<float> after = recorded();
   ASSERT_GT(after.size(), stopped);
   EXPECT_TRUE(std::all_of(after.begin() + stopped, after.end(), [](float s) { return s == 0; }));
@@ -110,7 +109,7 @@ TEST_F(Playback, FreeWhilePlayingStopsAtOnce) {
 TEST_F(Playback, DeviceGoneStopsStreamsAndCallsGoOn) {
   const std::uint32_t handle = create(48000 * 3);
   ASSERT_EQ(BASS_ChannelPlay(handle, 0), 1);
-  wait_frames(4800);
+  ASSERT_TRUE(wait_frames(4800));
   capture->unplug();
   EXPECT_TRUE(wait_until_ended(handle));
   EXPECT_EQ(BASS_ChannelPlay(handle, 0), 0);
@@ -122,10 +121,23 @@ TEST_F(Playback, DeviceGoneStopsStreamsAndCallsGoOn) {
 }
 
 TEST_F(Playback, CallsFromTwoThreadsWhileMixing) {
+  // The watcher asks about whichever stream was made last, freed or not, while this thread
+  // makes, plays and frees; each answer must agree with its own thread's error code.
   std::atomic<bool> done{false};
   std::atomic<std::uint32_t> latest{0};
+  std::atomic<std::uint32_t> last_seen_playing{0};
+  std::atomic<int> wrong_answers{0};
   std::thread watcher([&] {
-    while (!done.load()) BASS_ChannelIsActive(latest.load());
+    while (!done.load()) {
+      const std::uint32_t handle = latest.load();
+      const std::uint32_t active = BASS_ChannelIsActive(handle);
+      const int error = BASS_ErrorGetCode();
+      if (active == 1 && error == BASS_NO_ERROR) {
+        last_seen_playing.store(handle);
+      } else if (active != 0 || (error != BASS_NO_ERROR && error != BASS_ERR_INVALID_HANDLE)) {
+        ++wrong_answers;
+      }
+    }
   });
   const std::string long_file = write_sound(dir.file("long.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16,
                                             2, 44100, spread(pattern(44100 * 3), 2));
@@ -136,12 +148,14 @@ TEST_F(Playback, CallsFromTwoThreadsWhileMixing) {
     latest.store(streamed);
     EXPECT_EQ(BASS_ChannelPlay(streamed, 0), 1);
     EXPECT_EQ(BASS_ChannelPlay(short_one, 0), 1);
-    std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(wait_until([&] { return last_seen_playing.load() == streamed; }))
+        << "the watcher never saw round " << round << "'s stream playing";
     EXPECT_EQ(BASS_StreamFree(streamed), 1);
     EXPECT_EQ(BASS_StreamFree(short_one), 1);
   }
   done.store(true);
   watcher.join();
+  EXPECT_EQ(wrong_answers.load(), 0);
 }
 
 }  // namespace

@@ -3,36 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "bass.h"
 #include "capture_session.h"
+#include "speaker_flags.h"
 
 namespace bass_test {
 namespace {
 
 using bass::Speaker;
 
-struct Route {
-  const char* name;
-  std::uint32_t flag;
-  int slot_in_alsa_order;    // FL FR RL RR FC LFE SL SR, used when no map is reported
-  int slot_in_server_order;  // FL FR FC LFE RL RR SL SR, as a sound server may report
-};
-
-// Test names show the case's name, not its bytes.
-void PrintTo(const Route& value, std::ostream* out) {
-  *out << value.name;
-}
-
-constexpr Route routes[] = {
-    {"FrontLeft", 0x11000000, 0, 0}, {"FrontRight", 0x21000000, 1, 1},
-    {"RearLeft", 0x12000000, 2, 4},  {"RearRight", 0x22000000, 3, 5},
-    {"Centre", 0x13000000, 4, 2},    {"Lfe", 0x23000000, 5, 3},
-    {"SideRight", 0x24000000, 7, 7}, {"SideLeft", 0x14000000, 6, 6},
-};
-
+// A device that reports its map in a sound server's order: FL FR FC LFE RL RR SL SR.
 const std::vector<std::optional<Speaker>> server_order{
     Speaker::front_left, Speaker::front_right, Speaker::centre,    Speaker::lfe,
     Speaker::rear_left,  Speaker::rear_right,  Speaker::side_left, Speaker::side_right};
+// The slot of each of the program's channels there.
+constexpr int slot_in_server_order[] = {0, 1, 4, 5, 2, 3, 7, 6};
 
 // Plays a short tone with `flag` and returns the rms of every slot.
 std::vector<double> play_and_measure(TempDir& dir, std::uint32_t flag,
@@ -58,13 +45,15 @@ void expect_only(const std::vector<double>& levels, int slot) {
   }
 }
 
-class DeviceWithoutMap : public CaptureSession, public testing::WithParamInterface<Route> {};
+// Each case is one of the program's channels.
+class DeviceWithoutMap : public CaptureSession, public testing::WithParamInterface<int> {};
 
 TEST_P(DeviceWithoutMap, PutsTheSpeakerInAlsaOrder) {
-  expect_only(play_and_measure(dir, GetParam().flag, *capture), GetParam().slot_in_alsa_order);
+  const ChannelSpeaker& speaker = channel_speakers[GetParam()];
+  expect_only(play_and_measure(dir, speaker.flag, *capture), speaker.slot_in_alsa_order);
 }
 
-class DeviceWithMap : public CaptureSession, public testing::WithParamInterface<Route> {
+class DeviceWithMap : public CaptureSession, public testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
     layout = server_order;
@@ -73,12 +62,17 @@ class DeviceWithMap : public CaptureSession, public testing::WithParamInterface<
 };
 
 TEST_P(DeviceWithMap, PutsTheSpeakerWhereTheMapSays) {
-  expect_only(play_and_measure(dir, GetParam().flag, *capture), GetParam().slot_in_server_order);
+  expect_only(play_and_measure(dir, channel_speakers[GetParam()].flag, *capture),
+              slot_in_server_order[GetParam()]);
 }
 
-const auto route_name = [](const auto& info) { return info.param.name; };
-INSTANTIATE_TEST_SUITE_P(Routing, DeviceWithoutMap, testing::ValuesIn(routes), route_name);
-INSTANTIATE_TEST_SUITE_P(Routing, DeviceWithMap, testing::ValuesIn(routes), route_name);
+const auto speaker_name = [](const testing::TestParamInfo<int>& info) {
+  std::string name = channel_speakers[info.param].name;
+  std::erase(name, '-');
+  return name;
+};
+INSTANTIATE_TEST_SUITE_P(Routing, DeviceWithoutMap, testing::Range(0, 8), speaker_name);
+INSTANTIATE_TEST_SUITE_P(Routing, DeviceWithMap, testing::Range(0, 8), speaker_name);
 
 class StereoDevice : public CaptureSession {
  protected:

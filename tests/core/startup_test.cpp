@@ -1,12 +1,12 @@
 #include <gmock/gmock.h>
 
 #include "controller_fixture.h"
+#include "speaker_flags.h"
 
 namespace vardenkol::testing {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 
 TEST_F(ControllerTest, StartUpRunsItsStepsInOrder) {
   settings.fields = {{makeSound("a.wav"), " ", makeSound("c.wav")}};
@@ -21,9 +21,9 @@ TEST_F(ControllerTest, StartUpRunsItsStepsInOrder) {
                                "audio.StreamCreateFile " + (directory / "a.wav").string(),
                                "audio.StreamCreateFile " + (directory / "c.wav").string()));
   EXPECT_EQ(std::filesystem::current_path(), directory);
-  EXPECT_THAT(controller.SpeakerFlag,
-              ElementsAreArray({0x11000000u, 0x21000000u, 0x12000000u, 0x22000000u, 0x13000000u,
-                                0x23000000u, 0x24000000u, 0x14000000u}));
+  for (int channel = 0; channel < kChannelCount; ++channel) {
+    EXPECT_EQ(controller.SpeakerFlag[channel], bass_test::channel_speakers[channel].flag);
+  }
   EXPECT_TRUE(controller.Initialised);
   EXPECT_FALSE(controller.Running);
   EXPECT_EQ(controller.SeqChannel, -1);
