@@ -17,3 +17,7 @@ install(FILES ${VARDENKOL_DESKTOP_ENTRY} DESTINATION ${CMAKE_INSTALL_DATADIR}/ap
 
 # The interface box simulator, for trying an installation without the box.
 install(TARGETS interface-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The spoken speaker-check sounds, for checking a site's wiring with the open buttons.
+install(FILES ${VARDENKOL_SPEAKER_CHECK_SOUNDS}
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/vardenkol-audio-control/speaker-check)
