@@ -13,12 +13,15 @@ namespace e2e {
 
 namespace fs = std::filesystem;
 
-ProgramDirectory::ProgramDirectory(double seconds) {
+ProgramDirectory::ProgramDirectory() {
   std::string pattern = (fs::temp_directory_path() / "vardenkol-e2e-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
   fs::copy_file(VARDENKOL_EXECUTABLE, path_ / "vardenkol-audio-control");
   fs::copy_file(VARDENKOL_BASS_DLL, path_ / "bass.dll");
+}
+
+ProgramDirectory::ProgramDirectory(double seconds) : ProgramDirectory() {
   std::ofstream settings(path_ / "settings.dat", std::ios::binary);
   for (int channel = 0; channel < kChannels; ++channel) {
     const fs::path sound = path_ / ("kanaal" + std::to_string(channel + 1) + ".wav");

@@ -9,10 +9,12 @@
 
 namespace e2e {
 
-// A program directory of its own: the real executable and bass.dll, a settings.dat naming
-// one generated sound per channel, each `seconds` long. Removed at the end.
+// A program directory of its own with the real executable and bass.dll. Removed at the end.
 class ProgramDirectory {
  public:
+  // Without settings.dat.
+  ProgramDirectory();
+  // With a settings.dat naming one generated sound per channel, each `seconds` long.
   explicit ProgramDirectory(double seconds);
   ~ProgramDirectory();
   ProgramDirectory(const ProgramDirectory&) = delete;

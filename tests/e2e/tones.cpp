@@ -16,9 +16,6 @@ namespace {
 constexpr int kFileRate = 44100;
 constexpr float kLevel = 0.5F;
 constexpr float kSounding = 0.02F;
-// Silence longer than this ends a sound: far longer than a tone's zero crossings, shorter
-// than the silence that ends each file.
-constexpr std::size_t kEndingSilence = kSinkRate / 100;
 
 int NearestChannel(double frequency) {
   for (int channel = 0; channel < kChannels; ++channel)
@@ -56,7 +53,7 @@ void WriteSound(const std::string& path, int channel, double seconds) {
   sf_close(file);
 }
 
-std::vector<HeardSound> FindSounds(const std::vector<float>& frames) {
+std::vector<HeardSound> FindSounds(const std::vector<float>& frames, std::size_t endingSilence) {
   std::vector<HeardSound> sounds;
   for (std::size_t sink = 0; sink < test_pulse::sink_channels.size(); ++sink) {
     const std::vector<float> samples = test_pulse::sink_channel(frames, sink);
@@ -68,7 +65,7 @@ std::vector<HeardSound> FindSounds(const std::vector<float>& frames) {
       }
       const std::size_t start = at;
       std::size_t lastSounding = at;
-      for (; at < samples.size() && at - lastSounding < kEndingSilence; ++at)
+      for (; at < samples.size() && at - lastSounding < endingSilence; ++at)
         if (std::abs(samples[at]) >= kSounding) lastSounding = at;
       const std::size_t end = lastSounding + 1;
       sounds.push_back({sink, NearestChannel(FrequencyOf(samples, start, end)), start, end});

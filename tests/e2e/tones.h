@@ -29,8 +29,11 @@ struct HeardSound {
   std::size_t end;
 };
 
-// Every sound in interleaved sink frames, ordered by start.
-std::vector<HeardSound> FindSounds(const std::vector<float>& frames);
+// Every sound in interleaved sink frames, ordered by start. Silence of `endingSilence` frames
+// ends a sound: by default far longer than a tone's zero crossings and shorter than the
+// silence that ends each tone's file; speech needs more, to hold its words together.
+std::vector<HeardSound> FindSounds(const std::vector<float>& frames,
+                                   std::size_t endingSilence = kSinkRate / 100);
 
 std::string Describe(const std::vector<HeardSound>& sounds);
 

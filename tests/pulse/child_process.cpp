@@ -19,8 +19,7 @@ extern char** environ;
 
 namespace test_pulse {
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Environment& extra,
-                           const std::string& output_path) {
+std::vector<std::string> environment_with(const Environment& extra) {
   std::map<std::string, std::string> variables;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string text = *entry;
@@ -30,6 +29,12 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Environme
   for (const auto& [name, value] : extra) variables[name] = value;
   std::vector<std::string> env_text;
   for (const auto& [name, value] : variables) env_text.push_back(name + "=" + value);
+  return env_text;
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Environment& extra,
+                           const std::string& output_path) {
+  std::vector<std::string> env_text = environment_with(extra);
 
   std::vector<char*> args;
   for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));

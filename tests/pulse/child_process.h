@@ -28,6 +28,9 @@ class ChildProcess {
   pid_t pid_ = -1;
 };
 
+// This process's environment with `extra` added, as NAME=value entries.
+std::vector<std::string> environment_with(const Environment& extra);
+
 // True when `program` is an executable in PATH.
 bool in_path(const std::string& program);
 
