@@ -5,17 +5,10 @@
 
 namespace vardenkol {
 
-// A failed step. Its description is what a failure box shows; the number tells
-// failures apart where a caller tests for one (the cancelled open-file dialog).
+// A failed step. Its description is what a failure box shows.
 class Failure : public std::runtime_error {
  public:
-  explicit Failure(const std::string& description, int number = 0)
-      : std::runtime_error(description), number_(number) {}
-
-  int number() const { return number_; }
-
- private:
-  int number_;
+  explicit Failure(const std::string& description) : std::runtime_error(description) {}
 };
 
 }  // namespace vardenkol

@@ -22,7 +22,7 @@ void QtOpenFileDialog::ShowOpen() {
     FileName = fromQt(dialog.selectedFiles().constFirst());
     return;
   }
-  if (CancelError) throw Failure("Cancel was selected.", kCancelError);
+  throw Failure("Cancel was selected.");
 }
 
 QStringList qtNameFilters(const std::string& filter) {

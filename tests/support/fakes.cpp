@@ -54,10 +54,7 @@ void FakeDialog::ShowOpen() {
     choice = choices.front();
     choices.pop_front();
   }
-  if (!choice) {
-    if (CancelError) throw Failure("Cancel was selected.", kCancelError);
-    return;
-  }
+  if (!choice) throw Failure("Cancel was selected.");
   FileName = *choice;
 }
 

@@ -72,20 +72,10 @@ TEST_F(QtOpenFileDialogTest, OpensOnTheLastFileAndReturnsTheChosenPath) {
   EXPECT_EQ(dialog.FileName, fromQt(folder.filePath(chosen)));
 }
 
-TEST_F(QtOpenFileDialogTest, CancelFailsWithTheCancelNumberOnlyWhenAskedTo) {
-  for (const bool cancelError : {true, false}) {
-    SCOPED_TRACE(cancelError);
-    dialog.CancelError = cancelError;
-    onNextModal<QFileDialog>([](QFileDialog& shown) { shown.reject(); });
-    try {
-      dialog.ShowOpen();
-      EXPECT_FALSE(cancelError) << "no failure";
-    } catch (const Failure& failure) {
-      EXPECT_TRUE(cancelError);
-      EXPECT_EQ(failure.number(), kCancelError);
-    }
-    EXPECT_EQ(dialog.FileName, fromQt(folder.filePath(first)));
-  }
+TEST_F(QtOpenFileDialogTest, CancelFailsAndKeepsTheLastFile) {
+  onNextModal<QFileDialog>([](QFileDialog& shown) { shown.reject(); });
+  EXPECT_THROW(dialog.ShowOpen(), Failure);
+  EXPECT_EQ(dialog.FileName, fromQt(folder.filePath(first)));
 }
 
 }  // namespace
