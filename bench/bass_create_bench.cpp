@@ -4,6 +4,7 @@
 
 #include "bass.h"
 #include "capture_output.h"
+#include "temporary_directory.h"
 #include "wav_files.h"
 
 namespace {
@@ -11,7 +12,7 @@ namespace {
 using namespace std::chrono_literals;
 
 void create_ten_second_file(benchmark::State& state, int channels, int rate) {
-  bass_test::TempDir dir;
+  test_support::TemporaryDirectory dir;
   const std::string path =
       bass_test::write_sound(dir.file("ten.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, channels, rate,
                              bass_test::spread(bass_test::pattern(10 * rate), channels));

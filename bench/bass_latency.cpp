@@ -9,6 +9,7 @@
 
 #include "bass.h"
 #include "capture_output.h"
+#include "temporary_directory.h"
 #include "wav_files.h"
 
 namespace {
@@ -64,7 +65,7 @@ void report(const char* what, const Figures& figures) {
 }  // namespace
 
 int main() {
-  bass_test::TempDir dir;
+  test_support::TemporaryDirectory dir;
   const std::string short_file = bass_test::write_sound(
       dir.file("short.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 48000, bass_test::pattern(4800));
   // Just longer than the part a stream keeps in memory, so that a restart re-reads the file.

@@ -10,6 +10,7 @@
 #include "bass_figures.h"
 #include "capture_output.h"
 #include "speaker_flags.h"
+#include "temporary_directory.h"
 #include "wav_files.h"
 
 namespace {
@@ -43,7 +44,7 @@ void measure(const char* what, const std::string& path) {
 }  // namespace
 
 int main() {
-  bass_test::TempDir dir;
+  test_support::TemporaryDirectory dir;
   measure("8 streams of a 60-minute 16-bit stereo 48000 Hz file",
           bass_bench::write_sparse_wav(dir.file("48k.wav"), 2, 48000, 3600));
   measure("8 streams of a 60-minute 16-bit stereo 44100 Hz file",

@@ -21,6 +21,7 @@
 #include "link/com_port.h"
 #include "pty_pair.h"
 #include "pulse_server.h"
+#include "temporary_directory.h"
 #include "ui/qt_event_pump.h"
 #include "wav_files.h"
 
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
   test_pulse::PulseServer pulse;
   pulse.use_in_this_process();
 
-  bass_test::TempDir directory;
+  test_support::TemporaryDirectory directory;
   const std::filesystem::path programDirectory =
       std::filesystem::path(directory.file("bass.dll")).parent_path();
   std::filesystem::copy_file(BASS_DLL, programDirectory / "bass.dll");

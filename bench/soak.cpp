@@ -25,6 +25,7 @@
 #include "core/controller.h"
 #include "fakes.h"
 #include "stepped_output.h"
+#include "temporary_directory.h"
 #include "wav_files.h"
 
 namespace {
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
   const double speed = argument(argc, argv, "--speed", 0);
   std::mt19937 random(static_cast<unsigned>(argument(argc, argv, "--seed", 1)));
 
-  bass_test::TempDir directory;
+  test_support::TemporaryDirectory directory;
   std::ofstream(directory.file("bass.dll")) << "engine linked in";
   // Short sounds held whole and long ones streamed from disk, at several rates.
   std::map<std::string, std::size_t> lengthOf;  // in device frames

@@ -1,27 +1,29 @@
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
+
+#include "temporary_directory.h"
 
 namespace vardenkol::fuzz {
 
-// A program directory made once per fuzzing process, in memory when /dev/shm is there so
-// that the many writes of a run cost no disk.
+// A program directory with a stand-in bass.dll, in memory when /dev/shm is there so that the
+// many writes of a run cost no disk.
+class FuzzProgramDirectory : public test_support::TemporaryDirectory {
+ public:
+  FuzzProgramDirectory()
+      : TemporaryDirectory("vardenkol-fuzz", std::filesystem::is_directory("/dev/shm")
+                                                 ? std::filesystem::path("/dev/shm")
+                                                 : std::filesystem::temp_directory_path()) {
+    std::ofstream(path() / "bass.dll") << "stand-in";
+  }
+};
+
+// Made once per fuzzing process and removed when it exits.
 inline const std::filesystem::path& programDirectory() {
-  static const std::filesystem::path directory = [] {
-    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
-                                           ? "/dev/shm"
-                                           : std::filesystem::temp_directory_path();
-    std::string pattern = (base / "vardenkol-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    std::ofstream(std::filesystem::path(pattern) / "bass.dll") << "stand-in";
-    return std::filesystem::path(pattern);
-  }();
-  return directory;
+  static const FuzzProgramDirectory directory;
+  return directory.path();
 }
 
 // The start-up makes the program directory current; libFuzzer's relative corpus paths need

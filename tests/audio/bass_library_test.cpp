@@ -1,10 +1,8 @@
 #include <dlfcn.h>
-#include <stdlib.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -12,6 +10,7 @@
 #include "audio/bass_library.h"
 #include "core/failure.h"
 #include "stand_in_record.h"
+#include "temporary_directory.h"
 
 namespace {
 
@@ -104,9 +103,8 @@ std::string loadFailure(BassLibrary& bass, const std::string& path) {
 }
 
 TEST(BassLibrary, RefusesWhatCannotBeBoundWhole) {
-  std::string directory = (std::filesystem::temp_directory_path() / "vardenkol-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(directory.data()), nullptr);
-  const std::string text = directory + "/bass.dll";
+  const test_support::TemporaryDirectory directory;
+  const std::string text = directory.file("bass.dll");
   std::ofstream(text) << "not a library\n";
 
   const struct {
@@ -115,7 +113,7 @@ TEST(BassLibrary, RefusesWhatCannotBeBoundWhole) {
   } cases[] = {
       {STAND_IN_MISSING_CALL, "BASS_ChannelIsActive"},
       {text, text},
-      {directory + "/missing/bass.dll", directory + "/missing/bass.dll"},
+      {directory.file("missing/bass.dll"), directory.file("missing/bass.dll")},
   };
   for (const auto& [path, reason] : cases) {
     SCOPED_TRACE(path);
@@ -126,7 +124,6 @@ TEST(BassLibrary, RefusesWhatCannotBeBoundWhole) {
     EXPECT_FALSE(isLoaded(path.c_str()));
     EXPECT_THROW(bass.BASS_GetVersion(), Failure);
   }
-  std::filesystem::remove_all(directory);
 }
 
 TEST(BassLibrary, EveryCallBeforeLoadFails) {

@@ -59,7 +59,7 @@ class ServerSink : public testing::TestWithParam<test_pulse::SoundServerKind> {
   }
 
   std::unique_ptr<test_pulse::SoundServer> server;
-  TempDir dir;
+  test_support::TemporaryDirectory dir;
 };
 
 TEST_P(ServerSink, EachFlagIsHeardOnItsSpeakerOnly) {
@@ -122,7 +122,7 @@ void PrintTo(const Unusable& value, std::ostream* out) {
 class NoUsableDevice : public testing::TestWithParam<Unusable> {};
 
 TEST_P(NoUsableDevice, InitFailsAsNoDriver) {
-  TempDir dir;
+  test_support::TemporaryDirectory dir;
   const std::string config = dir.file("asound.conf");
   std::ofstream(config) << GetParam().config;
   setenv("ALSA_CONFIG_PATH", config.c_str(), 1);

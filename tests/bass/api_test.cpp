@@ -20,7 +20,7 @@ TEST(Api, VersionIsTwoPointOne) {
 }
 
 TEST(Api, CallsBeforeInitFail) {
-  TempDir dir;
+  test_support::TemporaryDirectory dir;
   const std::string wav =
       write_sound(dir.file("a.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 48000, pattern(100));
   EXPECT_EQ(BASS_StreamCreateFile(0, wav.c_str(), 0, 0, front_left), 0U);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "capture_output.h"
+#include "temporary_directory.h"
 #include "wav_files.h"
 
 namespace bass_test {
@@ -27,7 +28,7 @@ class CaptureSession : public testing::Test {
   std::uint32_t flags = 0x800;
   std::vector<std::optional<bass::Speaker>> layout;
   std::shared_ptr<bass_test::Capture> capture;
-  TempDir dir;
+  test_support::TemporaryDirectory dir;
 };
 
 // Waits (generously) until `condition` holds; false if it never does.

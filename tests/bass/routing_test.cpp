@@ -22,7 +22,7 @@ const std::vector<std::optional<Speaker>> server_order{
 constexpr int slot_in_server_order[] = {0, 1, 4, 5, 2, 3, 7, 6};
 
 // Plays a short tone with `flag` and returns the rms of every slot.
-std::vector<double> play_and_measure(TempDir& dir, std::uint32_t flag,
+std::vector<double> play_and_measure(test_support::TemporaryDirectory& dir, std::uint32_t flag,
                                      const bass_test::Capture& capture) {
   const std::string wav = write_sound(dir.file("tone.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1,
                                       48000, tone(440, 48000, 4800, 0.5F));

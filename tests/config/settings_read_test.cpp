@@ -9,9 +9,12 @@
 
 #include "config/settings_file.h"
 #include "config/settings_reader.h"
+#include "file_bytes.h"
 #include "temporary_directory.h"
 
 namespace {
+
+using test_support::TemporaryDirectory;
 
 using vardenkol::kMaxSettingsLineLength;
 using vardenkol::SettingsFile;
@@ -72,9 +75,9 @@ class SettingsRead : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(SettingsRead, ReadsFieldsLineByLine) {
   TemporaryDirectory directory;
-  writeBytes(directory / "settings.dat", GetParam().bytes);
+  writeBytes(directory.file("settings.dat"), GetParam().bytes);
 
-  const auto fields = SettingsFile(directory / "settings.dat").readFields();
+  const auto fields = SettingsFile(directory.file("settings.dat")).readFields();
 
   ASSERT_TRUE(fields.has_value());
   EXPECT_EQ(*fields, GetParam().fields);
@@ -85,14 +88,14 @@ INSTANTIATE_TEST_SUITE_P(Forms, SettingsRead, testing::ValuesIn(readCases()),
 
 TEST(SettingsReadMissing, NothingWhenNoRegularFileCanBeOpened) {
   TemporaryDirectory directory;
-  EXPECT_FALSE(SettingsFile(directory / "settings.dat").readFields());
+  EXPECT_FALSE(SettingsFile(directory.file("settings.dat")).readFields());
 
-  std::filesystem::create_directory(directory / "settings.dat");
-  EXPECT_FALSE(SettingsFile(directory / "settings.dat").readFields());
+  std::filesystem::create_directory(directory.file("settings.dat"));
+  EXPECT_FALSE(SettingsFile(directory.file("settings.dat")).readFields());
 
   // A FIFO must not block the start-up waiting for a writer.
-  ASSERT_EQ(::mkfifo((directory / "fifo").c_str(), 0600), 0);
-  EXPECT_FALSE(SettingsFile(directory / "fifo").readFields());
+  ASSERT_EQ(::mkfifo(directory.file("fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(SettingsFile(directory.file("fifo")).readFields());
 }
 
 }  // namespace

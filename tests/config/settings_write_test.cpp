@@ -12,9 +12,12 @@
 
 #include "config/settings_file.h"
 #include "core/failure.h"
+#include "file_bytes.h"
 #include "temporary_directory.h"
 
 namespace {
+
+using test_support::TemporaryDirectory;
 
 using vardenkol::Failure;
 using vardenkol::SettingsFile;
@@ -53,7 +56,7 @@ std::string saveFailure(const std::string& path, int reason) {
 
 TEST(SettingsWrite, WritesExactlyEightQuotedLines) {
   TemporaryDirectory directory;
-  const std::string path = directory / "settings.dat";
+  const std::string path = directory.file("settings.dat");
 
   SettingsFile(path).writeFields({"/s/a.wav", " ", " ", "/s/d.wav", " ", " ", " ", " "});
   EXPECT_EQ(readBytes(path),
@@ -72,19 +75,19 @@ TEST(SettingsWrite, PathsSurviveSaveAndLoad) {
       "/s/a, b.wav", " ", "/s/ leading and trailing .wav", "/s/één €.wav", "/s/say \"hi\".wav", " ",
       "/s/x.wav",    " "};
   // Left by a save that was interrupted: the next save must not trip over it.
-  writeBytes(directory / "settings.dat.new", "stale");
+  writeBytes(directory.file("settings.dat.new"), "stale");
 
-  SettingsFile(directory / "settings.dat").writeFields(fields);
+  SettingsFile(directory.file("settings.dat")).writeFields(fields);
 
-  const auto read = SettingsFile(directory / "settings.dat").readFields();
+  const auto read = SettingsFile(directory.file("settings.dat")).readFields();
   ASSERT_TRUE(read.has_value());
   EXPECT_TRUE(std::equal(read->begin(), read->end(), fields.begin(), fields.end()));
-  EXPECT_FALSE(std::filesystem::exists(directory / "settings.dat.new"));
+  EXPECT_FALSE(std::filesystem::exists(directory.file("settings.dat.new")));
 }
 
 TEST(SettingsWrite, InterruptedSaveLeavesOldFile) {
   TemporaryDirectory directory;
-  const std::string path = directory / "settings.dat";
+  const std::string path = directory.file("settings.dat");
   const Fields newFields = {"/s/new-a.wav", "/s/new-b.wav", " ", " ", " ", " ", " ", " "};
   const std::size_t newSize = 2 * (12 + 4) + 6 * 5;
 
@@ -106,11 +109,11 @@ TEST(SettingsWrite, InterruptedSaveLeavesOldFile) {
 
 TEST(SettingsWrite, FailuresNameTheSystemsReason) {
   TemporaryDirectory directory;
-  const std::string missing = directory / "gone/settings.dat";
+  const std::string missing = directory.file("gone/settings.dat");
   EXPECT_EQ(failureOf(SettingsFile(missing), kNoSounds), saveFailure(missing, ENOENT));
 
   // The rename is the step that fails when a directory stands in the file's place.
-  const std::string occupied = directory / "settings.dat";
+  const std::string occupied = directory.file("settings.dat");
   std::filesystem::create_directory(occupied);
   writeBytes(occupied + "/keep", "x");
   EXPECT_EQ(failureOf(SettingsFile(occupied), kNoSounds), saveFailure(occupied, EISDIR));
@@ -120,7 +123,7 @@ TEST(SettingsWrite, FailuresNameTheSystemsReason) {
 
 TEST(SettingsWrite, RefusesFieldThatWouldSpillOntoTheNextLine) {
   TemporaryDirectory directory;
-  const std::string path = directory / "settings.dat";
+  const std::string path = directory.file("settings.dat");
   SettingsFile(path).writeFields(kNoSounds);
   const std::string old = readBytes(path);
 

@@ -13,30 +13,22 @@ namespace e2e {
 
 namespace fs = std::filesystem;
 
-ProgramDirectory::ProgramDirectory() {
-  std::string pattern = (fs::temp_directory_path() / "vardenkol-e2e-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-  fs::copy_file(VARDENKOL_EXECUTABLE, path_ / "vardenkol-audio-control");
-  fs::copy_file(VARDENKOL_BASS_DLL, path_ / "bass.dll");
+ProgramDirectory::ProgramDirectory() : directory_("vardenkol-e2e") {
+  fs::copy_file(VARDENKOL_EXECUTABLE, path() / "vardenkol-audio-control");
+  fs::copy_file(VARDENKOL_BASS_DLL, path() / "bass.dll");
 }
 
 ProgramDirectory::ProgramDirectory(double seconds) : ProgramDirectory() {
-  std::ofstream settings(path_ / "settings.dat", std::ios::binary);
+  std::ofstream settings(path() / "settings.dat", std::ios::binary);
   for (int channel = 0; channel < kChannels; ++channel) {
-    const fs::path sound = path_ / ("kanaal" + std::to_string(channel + 1) + ".wav");
+    const fs::path sound = path() / ("kanaal" + std::to_string(channel + 1) + ".wav");
     WriteSound(sound.string(), channel, seconds);
     settings << '"' << sound.string() << "\"\r\n";
   }
 }
 
-ProgramDirectory::~ProgramDirectory() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
 void ProgramDirectory::linkComOneToNothing() const {
-  fs::create_symlink(path_ / "no-such-port", path_ / "com1");
+  fs::create_symlink(path() / "no-such-port", path() / "com1");
 }
 
 RunningProgram::RunningProgram(const ProgramDirectory& directory,

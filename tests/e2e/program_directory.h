@@ -6,6 +6,7 @@
 
 #include "child_process.h"
 #include "sound_server.h"
+#include "temporary_directory.h"
 
 namespace e2e {
 
@@ -16,16 +17,13 @@ class ProgramDirectory {
   ProgramDirectory();
   // With a settings.dat naming one generated sound per channel, each `seconds` long.
   explicit ProgramDirectory(double seconds);
-  ~ProgramDirectory();
-  ProgramDirectory(const ProgramDirectory&) = delete;
-  ProgramDirectory& operator=(const ProgramDirectory&) = delete;
 
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const { return directory_.path(); }
   // com1 as a link to a path that does not exist: the port is missing.
   void linkComOneToNothing() const;
 
  private:
-  std::filesystem::path path_;
+  test_support::TemporaryDirectory directory_;
 };
 
 // The program started from its directory on Qt's offscreen platform, its sound going to

@@ -13,6 +13,7 @@
 
 #include "bass.h"
 #include "stepped_output.h"
+#include "temporary_directory.h"
 #include "wav_files.h"
 
 namespace {
@@ -43,7 +44,7 @@ class SoundFileFault : public testing::Test {
   }
 
   std::shared_ptr<bass_test::SteppedDevice> device;
-  bass_test::TempDir dir;
+  test_support::TemporaryDirectory dir;
 };
 
 struct Change {

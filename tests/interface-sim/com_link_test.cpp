@@ -12,6 +12,7 @@ namespace interface_sim {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::TemporaryDirectory;
 
 const fs::path kLine = "/dev/pts/4242";
 

@@ -20,6 +20,7 @@ namespace interface_sim {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::TemporaryDirectory;
 using namespace std::chrono_literals;
 
 class Simulator {

@@ -12,12 +12,9 @@
 
 namespace test_pulse {
 
-SoundServer::SoundServer(const std::string& kind, const std::filesystem::path& socket) {
-  std::string name = (std::filesystem::temp_directory_path() / (kind + "-test-XXXXXX")).string();
-  if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("cannot make a directory");
-  directory_ = name;
-  socket_ = directory_ / socket;
-  const std::string dir = directory_.string();
+SoundServer::SoundServer(const std::string& kind, const std::filesystem::path& socket)
+    : directory_(kind + "-test"), socket_(directory_.path() / socket) {
+  const std::string dir = directory_.path().string();
 
   // Runtime, state and configuration all live in the directory; nothing is shared with a
   // desktop session's server or with another test's.
@@ -25,14 +22,9 @@ SoundServer::SoundServer(const std::string& kind, const std::filesystem::path& s
                   {"HOME", dir},
                   {"PULSE_SERVER", server_address()},
                   {"ALSA_CONFIG_PATH", dir + "/asound.conf"}};
-  std::ofstream(directory_ / "asound.conf")
+  std::ofstream(directory_.path() / "asound.conf")
       << "pcm.!default { type pulse server \"" << server_address() << "\" }\n"
       << "ctl.!default { type pulse server \"" << server_address() << "\" }\n";
-}
-
-SoundServer::~SoundServer() {
-  std::error_code ignored;
-  std::filesystem::remove_all(directory_, ignored);
 }
 
 void SoundServer::add_variables(const Environment& variables) {

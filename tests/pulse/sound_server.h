@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "temporary_directory.h"
 
 namespace test_pulse {
 
@@ -26,7 +27,7 @@ inline const std::string sink_name = "speakers";
 class SoundServer {
  public:
   // Stops the server and removes its directory.
-  virtual ~SoundServer();
+  virtual ~SoundServer() = default;
   SoundServer(const SoundServer&) = delete;
   SoundServer& operator=(const SoundServer&) = delete;
 
@@ -41,7 +42,7 @@ class SoundServer {
   // Sets those variables here; call it before this process first uses ALSA.
   void use_in_this_process() const;
 
-  const std::filesystem::path& directory() const { return directory_; }
+  const std::filesystem::path& directory() const { return directory_.path(); }
   std::string server_address() const { return "unix:" + socket_.string(); }
 
  protected:
@@ -53,7 +54,7 @@ class SoundServer {
   void add_variables(const Environment& variables);
 
  private:
-  std::filesystem::path directory_;
+  test_support::TemporaryDirectory directory_;
   std::filesystem::path socket_;
   Environment environment_;
 };

@@ -1,30 +1,24 @@
 #include "controller_fixture.h"
 
-#include <stdlib.h>
-
 #include <fstream>
 
 namespace vardenkol::testing {
 namespace {
 
-std::filesystem::path makeProgramDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vardenkol-core-XXXXXX").string();
-  const char* made = mkdtemp(pattern.data());
-  if (made == nullptr) throw std::runtime_error("mkdtemp failed");
-  std::ofstream(std::filesystem::path(made) / "bass.dll") << "stand-in";
-  return made;
+// The program directory, with a bass.dll in it, before the controller is made on it.
+const std::filesystem::path& withStandInLibrary(const std::filesystem::path& directory) {
+  std::ofstream(directory / "bass.dll") << "stand-in";
+  return directory;
 }
 
 }  // namespace
 
 ControllerTest::ControllerTest()
-    : directory(makeProgramDirectory()),
-      controller(directory.string(), platform()),
+    : controller(withStandInLibrary(directory).string(), platform()),
       previousDirectory_(std::filesystem::current_path()) {}
 
 ControllerTest::~ControllerTest() {
   std::filesystem::current_path(previousDirectory_);
-  std::filesystem::remove_all(directory);
 }
 
 bool ControllerTest::start() {

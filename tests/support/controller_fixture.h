@@ -6,11 +6,15 @@
 
 #include "core/controller.h"
 #include "fakes.h"
+#include "temporary_directory.h"
 
 namespace vardenkol::testing {
 
 // A controller over fakes, in a program directory of its own that holds bass.dll.
 class ControllerTest : public ::testing::Test, public Fakes {
+  // First, as it is made before and removed after everything that uses it.
+  test_support::TemporaryDirectory programDirectory_{"vardenkol-core"};
+
  public:
   ControllerTest();
   ~ControllerTest() override;
@@ -23,7 +27,7 @@ class ControllerTest : public ::testing::Test, public Fakes {
   std::string makeSound(const std::string& name);
   bool playing(int channel) const { return audio.playing(controller.Chan[channel]); }
 
-  std::filesystem::path directory;
+  const std::filesystem::path& directory = programDirectory_.path();
   Controller controller;
   std::optional<int> exitCode;
 

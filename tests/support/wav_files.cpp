@@ -9,17 +9,6 @@
 
 namespace bass_test {
 
-TempDir::TempDir() {
-  std::string name = (std::filesystem::temp_directory_path() / "bass-test-XXXXXX").string();
-  if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("cannot make a temporary dir");
-  path_ = name;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 std::string write_sound(const std::string& path, int format, int channels, int rate,
                         const std::vector<float>& interleaved) {
   SF_INFO info{};

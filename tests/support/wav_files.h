@@ -9,20 +9,6 @@
 
 namespace bass_test {
 
-// A directory of its own under the system's temporary directory, removed at the end.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
 // Writes interleaved samples as a sound file of this libsndfile format; returns `path`.
 std::string write_sound(const std::string& path, int format, int channels, int rate,
                         const std::vector<float>& interleaved);
