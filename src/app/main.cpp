@@ -9,6 +9,7 @@
 
 #include "app/event_wiring.h"
 #include "app/program_start.h"
+#include "app/service_watchdog.h"
 #include "audio/bass_library.h"
 #include "config/settings_file.h"
 #include "core/controller.h"
@@ -57,6 +58,9 @@ int main(int argc, char** argv) {
                         Platform{window, boxes, dialog, port, audio, settings, events, exit});
   connectEvents(window, controller);
 
+  // Before the start-up, so that its boxes, which wait for an operator, count as alive.
+  ServiceWatchdog watchdog;
+  watchdog.start();
   startProgram(window, controller);
   return application.exec();
 }

@@ -1,0 +1,74 @@
+// The watchdog's pings, received on a datagram socket in the service manager's place.
+
+#include "app/service_watchdog.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <filesystem>
+
+namespace vardenkol {
+namespace {
+
+class ServiceManagerSocket : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "watchdog-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+    const std::string path = (directory_ / "notify").string();
+    socket_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof(address.sun_path) - 1);
+    ASSERT_EQ(bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    setenv("NOTIFY_SOCKET", path.c_str(), 1);
+    setenv("WATCHDOG_USEC", "40000", 1);
+    setenv("WATCHDOG_PID", std::to_string(getpid()).c_str(), 1);
+  }
+
+  void TearDown() override {
+    for (const char* name : {"NOTIFY_SOCKET", "WATCHDOG_USEC", "WATCHDOG_PID"}) unsetenv(name);
+    close(socket_);
+    std::filesystem::remove_all(directory_);
+  }
+
+  // Runs the event loop until `count` datagrams came, for at most ten seconds.
+  std::vector<std::string> receive(std::size_t count) {
+    std::vector<std::string> received;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (received.size() < count && elapsed.elapsed() < 10'000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      char datagram[64];
+      const ssize_t got = recv(socket_, datagram, sizeof datagram, 0);
+      if (got > 0) received.emplace_back(datagram, static_cast<std::size_t>(got));
+    }
+    return received;
+  }
+
+  std::filesystem::path directory_;
+  int socket_ = -1;
+};
+
+TEST_F(ServiceManagerSocket, PingsGoOnWhileTheEventLoopRuns) {
+  ServiceWatchdog watchdog;
+  watchdog.start();
+  EXPECT_EQ(receive(3), std::vector<std::string>(3, "WATCHDOG=1"));
+}
+
+TEST_F(ServiceManagerSocket, NoPingsForAWatchdogOfAnotherProcess) {
+  setenv("WATCHDOG_PID", std::to_string(getpid() + 1).c_str(), 1);
+  ServiceWatchdog watchdog;
+  watchdog.start();
+  char datagram[64];
+  EXPECT_LT(recv(socket_, datagram, sizeof datagram, 0), 0) << "no ping at the start";
+}
+
+}  // namespace
+}  // namespace vardenkol
