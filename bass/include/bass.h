@@ -37,7 +37,7 @@ extern "C" {
 #define BASS_ERR_NOT_AVAILABLE 37
 #define BASS_ERR_UNSUPPORTED_FILE 41 /* not a WAV file with audio in it */
 #define BASS_ERR_NO_SUCH_SPEAKER 42  /* the device has no such speaker */
-#define BASS_ERR_UNKNOWN (-1)
+#define BASS_ERR_UNKNOWN (-1)        /* a fault inside the library */
 
 /* BASS_Init flag: open the device with eight channels (7.1) instead of two. */
 #define BASS_INIT_SEVEN_ONE 0x800
@@ -55,6 +55,9 @@ BASS_API uint32_t BASS_GetVersion(void);
 
 /* Opens output device `device` (1: the system's default device) at `freq` Hz, with eight
  * channels when `flags` holds BASS_INIT_SEVEN_ONE and two otherwise, and starts mixing.
+ * Should the device go away later (a sound server restarted, a card unplugged), what was
+ * playing ends, and the library opens the device again by itself about once a second; every
+ * handle stays valid and plays on the speakers of the device as it is then.
  * `win` and `clsid` are not used.
  * Returns 1 on success, 0 on failure with BASS_ERR_ALREADY_INITIALISED, BASS_ERR_NO_SUCH_DEVICE,
  * BASS_ERR_ILLEGAL_PARAMETER (flags or rate), BASS_ERR_NO_OUTPUT (no usable device),
@@ -86,12 +89,13 @@ BASS_API int BASS_StreamFree(uint32_t handle);
 /* Starts the stream from its beginning when it is idle or has ended; a playing stream goes
  * on without restarting (`restart` must be 0).
  * Returns 1 on success, 0 with BASS_ERR_INVALID_HANDLE (0 or not live), BASS_ERR_ILLEGAL_PARAMETER
- * (restart not 0) or BASS_ERR_NO_OUTPUT (the device has gone away). */
+ * (restart not 0), BASS_ERR_NO_OUTPUT (the device is away) or BASS_ERR_NO_SUCH_SPEAKER (the
+ * device came back without the stream's speaker). */
 BASS_API int BASS_ChannelPlay(uint32_t handle, int restart);
 
 /* Returns 1 while the stream plays and 0 once its last sample has been mixed, when it
- * never started, or when the device has gone away; 0 with BASS_ERR_INVALID_HANDLE for 0 or a
- * handle that is not live. Never blocks for long. */
+ * never started, or once the device went away while it played; 0 with BASS_ERR_INVALID_HANDLE for 0
+ * or a handle that is not live. Never blocks for long. */
 BASS_API uint32_t BASS_ChannelIsActive(uint32_t handle);
 
 #ifdef __cplusplus
