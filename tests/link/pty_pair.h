@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "raw_pseudo_terminal.h"
+
 namespace vardenkol::testing {
 
 // A pseudo-terminal pair in raw mode on both sides: the test holds the master, the code
@@ -11,11 +13,10 @@ namespace vardenkol::testing {
 class PtyPair {
  public:
   PtyPair();
-  ~PtyPair();
   PtyPair(const PtyPair&) = delete;
   PtyPair& operator=(const PtyPair&) = delete;
 
-  const std::string& slavePath() const { return slavePath_; }
+  const std::string& slavePath() const { return line_.slavePath(); }
 
   // Writes every byte to the master.
   void write(const std::string& bytes);
@@ -23,11 +24,10 @@ class PtyPair {
   // what arrived. Nothing is waited for with a zero timeout.
   std::string read(std::size_t count, std::chrono::milliseconds timeout);
   // Hangs up the line, as an unplugged adapter or a stopped peer would.
-  void closeMaster();
+  void closeMaster() { line_.closeMaster(); }
 
  private:
-  int master_ = -1;
-  std::string slavePath_;
+  pseudo_terminal::RawPseudoTerminal line_;
 };
 
 }  // namespace vardenkol::testing

@@ -2,21 +2,20 @@
 
 #include <string>
 
+#include "raw_pseudo_terminal.h"
+
 namespace interface_sim {
 
-// A pseudo-terminal pair in raw mode. The box speaks on the master; the program opens the
-// slave path as its serial port. The box keeps a slave descriptor of its own so that the
-// line stays up while no program has it open, and a program may come and go.
+// A pseudo-terminal pair in raw mode. The box speaks on the master, which never blocks; the
+// program opens the slave path as its serial port. The box keeps a slave descriptor of its
+// own so that the line stays up while no program has it open, and a program may come and go.
 // Failures throw std::runtime_error.
 class PseudoTerminal {
  public:
   PseudoTerminal();
-  ~PseudoTerminal();
-  PseudoTerminal(const PseudoTerminal&) = delete;
-  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
-  const std::string& slavePath() const { return slavePath_; }
-  int masterFd() const { return master_; }
+  const std::string& slavePath() const { return line_.slavePath(); }
+  int masterFd() const { return line_.master(); }
 
   // What the program has sent so far; empty when nothing is waiting.
   std::string readAvailable();
@@ -25,9 +24,7 @@ class PseudoTerminal {
   std::size_t write(const std::string& bytes);
 
  private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::string slavePath_;
+  pseudo_terminal::RawPseudoTerminal line_;
 };
 
 }  // namespace interface_sim

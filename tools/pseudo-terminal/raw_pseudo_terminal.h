@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+namespace pseudo_terminal {
+
+// A pseudo-terminal pair with both sides in raw mode, holding the master and one slave
+// descriptor. The slave is made raw before anyone else opens it: a cooked slave would echo and
+// edit bytes that arrive before the program opens it. Failures throw std::runtime_error.
+class RawPseudoTerminal {
+ public:
+  // `masterFlags` are added to the master's O_RDWR | O_NOCTTY (O_NONBLOCK, say).
+  explicit RawPseudoTerminal(int masterFlags = 0);
+  ~RawPseudoTerminal();
+  RawPseudoTerminal(const RawPseudoTerminal&) = delete;
+  RawPseudoTerminal& operator=(const RawPseudoTerminal&) = delete;
+
+  int master() const { return master_; }
+  const std::string& slavePath() const { return slavePath_; }
+
+  // Without a slave of its own the line goes down when the last program closes the port.
+  void closeSlave();
+  // Hangs up the line, as an unplugged adapter or a stopped peer would.
+  void closeMaster();
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string slavePath_;
+};
+
+}  // namespace pseudo_terminal
