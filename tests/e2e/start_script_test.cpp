@@ -97,7 +97,9 @@ class StartScript : public testing::Test {
       if (Runs(child, programPath())) return child;
     return -1;
   }
-  std::string programPath() const { return (directory_.path() / "vardenkol-audio-control"); }
+  std::string programPath() const {
+    return (directory_.path() / "vardenkol-audio-control").string();
+  }
   fs::path comOne() const { return directory_.path() / "com1"; }
 
   // Both ended and the simulator's link is gone.
