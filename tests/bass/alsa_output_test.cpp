@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -74,7 +75,18 @@ TEST_P(ServerSink, EachFlagIsHeardOnItsSpeakerOnly) {
   test_pulse::MonitorRecording recording(*server);
   for (std::uint32_t handle : handles) ASSERT_EQ(BASS_ChannelPlay(handle, 0), 1);
   for (std::uint32_t handle : handles) ASSERT_TRUE(wait_until_ended(handle));
-  std::this_thread::sleep_for(300ms);  // the device's buffer and parec's latency
+  // The device's buffer and parec's latency: wait until the recording has every tone's end.
+  const auto all_ended = [&] {
+    const std::vector<float> frames = recording.frames_so_far();
+    return std::all_of(channel_speakers.begin(), channel_speakers.end(), [&](const auto& speaker) {
+      const std::vector<float> samples =
+          test_pulse::sink_channel(frames, index_of_sink_channel(speaker.name));
+      const auto last = std::find_if(samples.rbegin(), samples.rend(),
+                                     [](float sample) { return std::abs(sample) > 1e-2F; });
+      return last != samples.rend() && last - samples.rbegin() > 4800;
+    });
+  };
+  ASSERT_TRUE(test_pulse::wait_for(all_ended)) << "the monitor never heard every tone end";
   const std::vector<float> frames = recording.stop();
 
   for (std::size_t channel = 0; channel < channel_speakers.size(); ++channel) {

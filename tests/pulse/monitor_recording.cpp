@@ -32,6 +32,10 @@ MonitorRecording::~MonitorRecording() {
 
 std::vector<float> MonitorRecording::stop() {
   parec_->stop(SIGINT);
+  return frames_so_far();
+}
+
+std::vector<float> MonitorRecording::frames_so_far() const {
   std::ifstream file(path_, std::ios::binary);
   std::vector<float> frames(std::filesystem::file_size(path_) / sizeof(float));
   file.read(reinterpret_cast<char*>(frames.data()),

@@ -18,6 +18,8 @@ class MonitorRecording {
   MonitorRecording(const MonitorRecording&) = delete;
   MonitorRecording& operator=(const MonitorRecording&) = delete;
 
+  // The interleaved frames recorded so far, while parec goes on.
+  std::vector<float> frames_so_far() const;
   // Ends the recording and returns its interleaved frames.
   std::vector<float> stop();
 
