@@ -1,9 +1,12 @@
-// BASS_StreamCreateFile of a 10-second file: the time a channel's load takes.
+// BASS_StreamCreateFile: the time a channel's load takes. A stream decodes the first two
+// seconds of its file at creation: a short file is decoded whole, a long one only that
+// head, the rest read from disk as it plays.
 
 #include <benchmark/benchmark.h>
 
 #include "bass.h"
 #include "capture_output.h"
+#include "speaker_flags.h"
 #include "temporary_directory.h"
 #include "wav_files.h"
 
@@ -11,18 +14,20 @@ namespace {
 
 using namespace std::chrono_literals;
 
-void create_ten_second_file(benchmark::State& state, int channels, int rate) {
+void create_stream(benchmark::State& state, double seconds, int channels, int rate) {
   test_support::TemporaryDirectory dir;
+  const auto frames = static_cast<std::size_t>(seconds * rate);
   const std::string path =
-      bass_test::write_sound(dir.file("ten.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, channels, rate,
-                             bass_test::spread(bass_test::pattern(10 * rate), channels));
+      bass_test::write_sound(dir.file("sound.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, channels,
+                             rate, bass_test::spread(bass_test::pattern(frames), channels));
   bass_test::Capture::install(1s);
   if (BASS_Init(1, 48000, 0x800, nullptr, nullptr) == 0) {
     state.SkipWithError("BASS_Init failed");
     return;
   }
   for (auto _ : state) {
-    const std::uint32_t handle = BASS_StreamCreateFile(0, path.c_str(), 0, 0, 0x11000000);
+    const std::uint32_t handle =
+        BASS_StreamCreateFile(0, path.c_str(), 0, 0, bass_test::channel_speakers[0].flag);
     benchmark::DoNotOptimize(handle);
     state.PauseTiming();
     BASS_StreamFree(handle);
@@ -31,8 +36,16 @@ void create_ten_second_file(benchmark::State& state, int channels, int rate) {
   BASS_Free();
 }
 
-BENCHMARK_CAPTURE(create_ten_second_file, mono_48000, 1, 48000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(create_ten_second_file, stereo_44100, 2, 44100)->Unit(benchmark::kMillisecond);
+// 1.5 seconds: held whole, all of it decoded here.
+BENCHMARK_CAPTURE(create_stream, held_whole_1_5s_mono_48000, 1.5, 1, 48000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(create_stream, held_whole_1_5s_stereo_44100, 1.5, 2, 44100)
+    ->Unit(benchmark::kMillisecond);
+// Ten seconds: two decoded here, the rest streamed.
+BENCHMARK_CAPTURE(create_stream, head_of_10s_mono_48000, 10.0, 1, 48000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(create_stream, head_of_10s_stereo_44100, 10.0, 2, 44100)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "bass_figures.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -10,39 +11,30 @@
 #include <stdexcept>
 #include <string>
 
+#include "speaker_flags.h"
+#include "wav_files.h"
+
 namespace bass_bench {
 
-namespace {
-
-void put(std::ofstream& out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xff));
-}
-
-}  // namespace
-
-std::string write_sparse_wav(const std::string& path, int channels, int rate,
-                             std::uint32_t seconds) {
-  const std::uint32_t block = 2U * static_cast<std::uint32_t>(channels);
-  const std::uint32_t data = seconds * static_cast<std::uint32_t>(rate) * block;
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << "RIFF";
-    put(out, 36 + data, 4);
-    out << "WAVEfmt ";
-    put(out, 16, 4);
-    put(out, 1, 2);  // PCM
-    put(out, static_cast<std::uint32_t>(channels), 2);
-    put(out, static_cast<std::uint32_t>(rate), 4);
-    put(out, static_cast<std::uint32_t>(rate) * block, 4);
-    put(out, block, 2);
-    put(out, 16, 2);
-    out << "data";
-    put(out, data, 4);
+std::vector<std::string> write_channel_files(const std::filesystem::path& directory, int rate,
+                                             int seconds) {
+  std::vector<std::string> paths;
+  for (std::size_t channel = 0; channel < bass_test::channel_speakers.size(); ++channel) {
+    const std::string path =
+        (directory / (std::to_string(rate) + "-" + std::to_string(channel) + ".wav")).string();
+    const auto frames = static_cast<std::size_t>(seconds) * static_cast<std::size_t>(rate);
+    bass_test::write_sound(
+        path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, rate,
+        bass_test::spread(
+            bass_test::tone(300.0 + 50.0 * static_cast<double>(channel), rate, frames, 0.5F), 2));
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0 || fdatasync(fd) != 0 || posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) != 0) {
+      throw std::runtime_error("cannot drop " + path + " from the cache: " + std::strerror(errno));
+    }
+    close(fd);
+    paths.push_back(path);
   }
-  if (truncate(path.c_str(), 44 + static_cast<off_t>(data)) != 0) {
-    throw std::runtime_error("cannot extend " + path + ": " + std::strerror(errno));
-  }
-  return path;
+  return paths;
 }
 
 std::size_t resident_bytes() {

@@ -1,14 +1,17 @@
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace bass_bench {
 
-// A WAV header of `seconds` of 16-bit PCM with the data left as a hole in the file: an
-// hour-long sound (of silence) that takes no disk space. Returns `path`.
-std::string write_sparse_wav(const std::string& path, int channels, int rate,
-                             std::uint32_t seconds);
+// Writes one 16-bit stereo WAV file of `seconds` of sound per channel of the program, each
+// with content of its own, and drops them from the page cache, so that playing them reads
+// the disk as the installation does. Returns their paths.
+std::vector<std::string> write_channel_files(const std::filesystem::path& directory, int rate,
+                                             int seconds);
 
 // The process's resident memory and the heap in use, in bytes.
 std::size_t resident_bytes();

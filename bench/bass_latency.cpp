@@ -1,6 +1,7 @@
 // Play-to-first-sample latency: the time from BASS_ChannelPlay until the mixer has rendered
-// the stream's first sample, for starts of a short file and for restarts of a streamed one.
-// The capture output keeps a real device's pace; a sound card adds its own buffer to this.
+// the period that holds the stream's first sample, for starts of a short file and for
+// restarts of a streamed one. The capture output keeps a real device's pace; a sound card
+// adds its own buffer to this.
 
 #include <algorithm>
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "bass.h"
 #include "capture_output.h"
+#include "speaker_flags.h"
 #include "temporary_directory.h"
 #include "wav_files.h"
 
@@ -20,7 +22,7 @@ constexpr int front_left_slot = 0;
 
 struct Figures {
   std::size_t worst_frames = 0;  // mixed between the call and the first sample
-  double worst_ms = 0;           // from the call until the first sample was mixed
+  double worst_ms = 0;           // from the call until the first sample's period was mixed
 };
 
 // Plays `handle` `plays` times to its end; returns the worst latency of a start.
@@ -46,12 +48,16 @@ Figures measure(bass_test::Capture& capture, std::uint32_t handle, int plays) {
     const std::size_t call = called_at[play];
     const auto first = std::find_if(samples.begin() + static_cast<std::ptrdiff_t>(call),
                                     samples.end(), [](float sample) { return sample != 0; });
-    // Sound that starts periods after the call shows in the frames; within the period that
-    // follows the call, in the wait for that period to be mixed.
+    // The wait covers the first period after the call; a sound that starts periods later
+    // adds those whole periods. Its place within its own period is no extra wait: the
+    // period was mixed at once.
     const auto frames = static_cast<std::size_t>(first - samples.begin()) - call;
+    const std::size_t later_periods = frames / bass_test::Capture::period_frames;
     const std::chrono::duration<double, std::milli> waited = first_mixed[play] - call_times[play];
     figures.worst_frames = std::max(figures.worst_frames, frames);
-    figures.worst_ms = std::max(figures.worst_ms, waited.count() + frames / 48.0);
+    figures.worst_ms =
+        std::max(figures.worst_ms,
+                 waited.count() + later_periods * bass_test::Capture::period_frames / 48.0);
   }
   return figures;
 }
@@ -75,10 +81,12 @@ int main() {
 
   auto capture = bass_test::Capture::install(40s);
   if (BASS_Init(1, 48000, 0x800, nullptr, nullptr) == 0) return 1;
-  const std::uint32_t short_stream = BASS_StreamCreateFile(0, short_file.c_str(), 0, 0, 0x11000000);
+  const std::uint32_t short_stream =
+      BASS_StreamCreateFile(0, short_file.c_str(), 0, 0, bass_test::channel_speakers[0].flag);
   report("start of a short file (20 plays)", measure(*capture, short_stream, 20));
   BASS_StreamFree(short_stream);
-  const std::uint32_t streamed = BASS_StreamCreateFile(0, streamed_file.c_str(), 0, 0, 0x11000000);
+  const std::uint32_t streamed =
+      BASS_StreamCreateFile(0, streamed_file.c_str(), 0, 0, bass_test::channel_speakers[0].flag);
   report("restart of a streamed file (8 plays)", measure(*capture, streamed, 8));
   BASS_Free();
   return 0;

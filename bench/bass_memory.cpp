@@ -1,5 +1,8 @@
-// Memory of eight streams of 60-minute files: heap in use and resident memory added by
-// creating them, and after they have played a while (rings and decoders at work).
+// Memory of eight streams of long files: heap in use and resident memory added by creating
+// them, and after they have played a while (rings and decoders at work). A stream holds the
+// same whatever its file's length: two seconds decoded and a one-second ring.
+
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -22,16 +25,19 @@ void report(const char* when, std::size_t heap, std::size_t resident) {
               resident / 1048576.0);
 }
 
-void measure(const char* what, const std::string& path) {
+void measure(const char* what, const std::vector<std::string>& paths) {
   std::printf("%s\n", what);
   bass_test::Capture::install(1s);
   if (BASS_Init(1, 48000, 0x800, nullptr, nullptr) == 0) return;
   std::this_thread::sleep_for(100ms);
+  // Writing the files left freed heap resident; give it back so it hides nothing.
+  malloc_trim(0);
   const std::size_t heap = bass_bench::heap_bytes();
   const std::size_t resident = bass_bench::resident_bytes();
   std::vector<std::uint32_t> handles;
-  for (const auto& speaker : bass_test::channel_speakers) {
-    handles.push_back(BASS_StreamCreateFile(0, path.c_str(), 0, 0, speaker.flag));
+  for (std::size_t channel = 0; channel < paths.size(); ++channel) {
+    handles.push_back(BASS_StreamCreateFile(0, paths[channel].c_str(), 0, 0,
+                                            bass_test::channel_speakers[channel].flag));
   }
   report("created", bass_bench::heap_bytes() - heap, bass_bench::resident_bytes() - resident);
   for (std::uint32_t handle : handles) BASS_ChannelPlay(handle, 0);
@@ -45,9 +51,10 @@ void measure(const char* what, const std::string& path) {
 
 int main() {
   test_support::TemporaryDirectory dir;
-  measure("8 streams of a 60-minute 16-bit stereo 48000 Hz file",
-          bass_bench::write_sparse_wav(dir.file("48k.wav"), 2, 48000, 3600));
-  measure("8 streams of a 60-minute 16-bit stereo 44100 Hz file",
-          bass_bench::write_sparse_wav(dir.file("44k.wav"), 2, 44100, 3600));
+  // Longer than the five seconds played, so that every ring is at work.
+  measure("8 streams of 15-second 16-bit stereo 48000 Hz files",
+          bass_bench::write_channel_files(dir.path(), 48000, 15));
+  measure("8 streams of 15-second 16-bit stereo 44100 Hz files",
+          bass_bench::write_channel_files(dir.path(), 44100, 15));
   return 0;
 }

@@ -1,6 +1,7 @@
-// CPU cost of the library with all eight streams playing hour-long files, as a share of one
-// core over ten seconds of playing: the mixer (the output thread), and apart from it the
-// read-ahead thread that decodes, mixes down and resamples the files.
+// CPU cost of the library with all eight streams playing long files of their own, as a share
+// of one core over ten seconds of playing: the mixer (the output thread), and apart from it
+// the read-ahead thread that reads, decodes, mixes down and resamples the files (which start
+// out of the page cache, so the disk is read too).
 
 #include <chrono>
 #include <cstdio>
@@ -18,11 +19,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-void measure(const char* what, const std::string& path) {
+void measure(const char* what, const std::vector<std::string>& paths) {
   bass_test::Capture::install(1s);
   if (BASS_Init(1, 48000, 0x800, nullptr, nullptr) == 0) return;
-  for (const auto& speaker : bass_test::channel_speakers) {
-    BASS_ChannelPlay(BASS_StreamCreateFile(0, path.c_str(), 0, 0, speaker.flag), 0);
+  for (std::size_t channel = 0; channel < paths.size(); ++channel) {
+    BASS_ChannelPlay(BASS_StreamCreateFile(0, paths[channel].c_str(), 0, 0,
+                                           bass_test::channel_speakers[channel].flag),
+                     0);
   }
   std::this_thread::sleep_for(1s);
   const double mixer_before = bass_bench::thread_cpu_seconds("bass-output");
@@ -41,9 +44,10 @@ void measure(const char* what, const std::string& path) {
 
 int main() {
   test_support::TemporaryDirectory dir;
+  // Longer than the second of warming up and the ten measured.
   measure("8 streams, 16-bit stereo 48000 Hz files",
-          bass_bench::write_sparse_wav(dir.file("48k.wav"), 2, 48000, 3600));
+          bass_bench::write_channel_files(dir.path(), 48000, 15));
   measure("8 streams, 16-bit stereo 44100 Hz files",
-          bass_bench::write_sparse_wav(dir.file("44k.wav"), 2, 44100, 3600));
+          bass_bench::write_channel_files(dir.path(), 44100, 15));
   return 0;
 }
