@@ -1,12 +1,11 @@
 // Writes the seed corpora of the fuzz targets into <directory>/{serial,settings,wav}.
-#include <sndfile.h>
-
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "wav_files.h"
 
 namespace {
 
@@ -51,25 +50,6 @@ void settingsSeeds(const fs::path& directory) {
   writeSeed(directory / "long-line", "\"" + std::string(40000, 'a') + "\"\r\n\"bass.dll\"\r\n");
 }
 
-// A sound of `frames` frames of a tone in every channel.
-void writeSound(const fs::path& path, int format, int channels, int rate, int frames) {
-  SF_INFO info{};
-  info.channels = channels;
-  info.samplerate = rate;
-  info.format = format;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (file == nullptr) {
-    std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), sf_strerror(nullptr));
-    return;
-  }
-  std::vector<float> samples(static_cast<std::size_t>(frames) * channels);
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    samples[i] = 0.5F * static_cast<float>(std::sin(static_cast<double>(i / channels) * 0.1));
-  }
-  sf_writef_float(file, samples.data(), frames);
-  sf_close(file);
-}
-
 void wavSeeds(const fs::path& directory) {
   struct Sound {
     const char* name;
@@ -101,7 +81,9 @@ void wavSeeds(const fs::path& directory) {
       {"slow-rate", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 1000, 16},
   };
   for (const Sound& sound : sounds) {
-    writeSound(directory / sound.name, sound.format, sound.channels, sound.rate, sound.frames);
+    const auto tone = bass_test::tone(440, sound.rate, sound.frames, 0.5F);
+    bass_test::write_sound(directory / sound.name, sound.format, sound.channels, sound.rate,
+                           bass_test::spread(tone, sound.channels));
   }
 }
 

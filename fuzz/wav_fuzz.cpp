@@ -17,7 +17,10 @@
 
 namespace {
 
-constexpr std::uint32_t kRate = 48000;
+// The smallest device the library opens, a stereo one at its lowest rate: every second
+// played costs six times fewer frames than at 48 kHz, and the held head of a file is still
+// two seconds, so the same inputs stream past it. Files of other rates are resampled as ever.
+constexpr std::uint32_t kRate = 8000;
 constexpr std::uint32_t kFrontLeft = BASS_PAIR_FRONT | BASS_MEMBER_LEFT;
 
 void require(bool condition, const char* what) {
@@ -29,7 +32,7 @@ void require(bool condition, const char* what) {
 std::shared_ptr<bass_test::SteppedDevice>& device() {
   static std::shared_ptr<bass_test::SteppedDevice> instance = [] {
     auto installed = bass_test::SteppedDevice::install();
-    require(BASS_Init(1, kRate, BASS_INIT_SEVEN_ONE, nullptr, nullptr) != 0, "BASS_Init");
+    require(BASS_Init(1, kRate, 0, nullptr, nullptr) != 0, "BASS_Init");
     return installed;
   }();
   return instance;

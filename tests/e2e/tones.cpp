@@ -1,14 +1,11 @@
 #include "tones.h"
 
-#include <sndfile.h>
-
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <sstream>
-#include <stdexcept>
 
 #include "pulse_server.h"
+#include "wav_files.h"
 
 namespace e2e {
 namespace {
@@ -38,19 +35,10 @@ double PitchOf(int channel) {
 }
 
 void WriteSound(const std::string& path, int channel, double seconds) {
-  const auto toneFrames = static_cast<std::size_t>(seconds * kFileRate);
-  std::vector<float> samples(toneFrames + kFileRate / 25, 0.0F);
-  for (std::size_t at = 0; at < toneFrames; ++at)
-    samples[at] = kLevel * static_cast<float>(std::cos(2 * std::numbers::pi * PitchOf(channel) *
-                                                       static_cast<double>(at) / kFileRate));
-  SF_INFO info{};
-  info.samplerate = kFileRate;
-  info.channels = 1;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (file == nullptr) throw std::runtime_error("cannot write " + path);
-  sf_write_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
-  sf_close(file);
+  std::vector<float> samples = bass_test::tone(
+      PitchOf(channel), kFileRate, static_cast<std::size_t>(seconds * kFileRate), kLevel);
+  samples.resize(samples.size() + kFileRate / 25, 0.0F);
+  bass_test::write_sound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kFileRate, samples);
 }
 
 std::vector<HeardSound> FindSounds(const std::vector<float>& frames, std::size_t endingSilence) {

@@ -63,7 +63,9 @@ class SteppedOutput final : public bass::Output {
       renderer.wait_for_read_ahead();
       lock.lock();
       device_->mixed_ += frames;
-      device_->changed_.notify_all();
+      // The caller waits for all it allowed; waking it for each period would cost more than
+      // the period.
+      if (device_->mixed_ >= device_->allowed_) device_->changed_.notify_all();
     }
   }
 
