@@ -11,6 +11,7 @@
 #include "box_driver.h"
 #include "live_recording.h"
 #include "program_directory.h"
+#include "remote_screen.h"
 #include "sound_servers.h"
 #include "tones.h"
 
@@ -33,11 +34,11 @@ class WholeProgram : public testing::Test {
 
   void startWithBox(std::optional<Clock::duration> answerDelay = Clock::duration::zero()) {
     box_ = std::make_unique<BoxDriver>(directory_.path(), answerDelay);
-    program_ = std::make_unique<RunningProgram>(directory_, *server_);
+    program_ = std::make_unique<RunningProgram>(directory_, *server_, platform_);
   }
   void startWithoutInterface() {
     directory_.linkComOneToNothing();
-    program_ = std::make_unique<RunningProgram>(directory_, *server_);
+    program_ = std::make_unique<RunningProgram>(directory_, *server_, platform_);
   }
 
   // The sounds heard once at least `count` have started, and the last has had time to end.
@@ -67,6 +68,7 @@ class WholeProgram : public testing::Test {
     }
   }
 
+  std::string platform_ = "offscreen";
   std::unique_ptr<test_pulse::SoundServer> server_;
   std::unique_ptr<LiveRecording> recording_;
   ProgramDirectory directory_{kSoundSeconds};
@@ -159,14 +161,31 @@ TEST_F(WholeProgram, ASensorThatStaysActiveStartsItsSoundAgainEachTimeItEnds) {
   }
 }
 
+// Where a channel's Test button sits on the remote screen: the window of 512 x 457 pixels is
+// centred on it, each channel's frame is 48 pixels below the one before, and the button
+// spans 152..217 x 16..41 in its frame, which starts at 8 from the window's left.
+int TestButtonX() {
+  return (RemoteScreen::kWidth - 512) / 2 + 8 + 152 + 32;
+}
+int TestButtonY(int channel) {
+  return (RemoteScreen::kHeight - 1) / 2 - 228 + 48 * channel + 16 + 12;
+}
+
+// The program's screen is served over VNC, so that the test can press its buttons.
 class ServerRestart : public WholeProgram,
                       public testing::WithParamInterface<test_pulse::SoundServerKind> {
  protected:
-  void SetUp() override { startOn(GetParam()); }
+  void SetUp() override {
+    platform_ = RemoteScreen::platformFor(port_);
+    startOn(GetParam());
+  }
+
+  int port_ = RemoteScreen::freePort();
 };
 
-TEST_P(ServerRestart, AfterTheServerReturnsASensorIsHeardAgain) {
+TEST_P(ServerRestart, AfterTheServerReturnsASensorAndATestButtonAreHeardAgain) {
   startWithBox();
+  RemoteScreen screen(port_, 20s);
   expectTestRun(waitForSounds(8));
   waitConnected();
   recording_.reset();
@@ -175,13 +194,21 @@ TEST_P(ServerRestart, AfterTheServerReturnsASensorIsHeardAgain) {
   recording_ = std::make_unique<LiveRecording>(*server_);
   // Channel 6 on the side right speaker; the sensor stays active until its sound is heard.
   ASSERT_TRUE(box_->sendMask(0x40));
-  const auto sounds = waitForSounds(1, 30s);
+  const auto fromSensor = waitForSounds(1, 30s);
   ASSERT_TRUE(box_->sendMask(0x00));
-  ASSERT_FALSE(sounds.empty()) << "nothing heard after the server returned";
-  for (const HeardSound& sound : sounds) {
-    EXPECT_EQ(sound.channel, 6) << Describe(sounds);
-    EXPECT_EQ(sound.sinkChannel, kSinkChannelOf[6]) << Describe(sounds);
+  ASSERT_FALSE(fromSensor.empty()) << "nothing heard after the server returned";
+  for (const HeardSound& sound : fromSensor) {
+    EXPECT_EQ(sound.channel, 6) << Describe(fromSensor);
+    EXPECT_EQ(sound.sinkChannel, kSinkChannelOf[6]) << Describe(fromSensor);
   }
+
+  // Kanaal 8's Test button: the side left speaker.
+  const std::size_t before = FindSounds(recording_->frames()).size();
+  screen.click(TestButtonX(), TestButtonY(7));
+  const auto sounds = waitForSounds(before + 1);
+  ASSERT_EQ(sounds.size(), before + 1) << Describe(sounds);
+  EXPECT_EQ(sounds.back().channel, 7) << Describe(sounds);
+  EXPECT_EQ(sounds.back().sinkChannel, kSinkChannelOf[7]) << Describe(sounds);
   EXPECT_TRUE(program_->running()) << program_->errors();
 }
 

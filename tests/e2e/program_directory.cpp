@@ -32,13 +32,13 @@ void ProgramDirectory::linkComOneToNothing() const {
 }
 
 RunningProgram::RunningProgram(const ProgramDirectory& directory,
-                               const test_pulse::SoundServer& server)
+                               const test_pulse::SoundServer& server, const std::string& platform)
     : output_(directory.path() / "program.out") {
   // Never /dev/ttyS0: every directory a test makes names its port.
   if (!fs::exists(fs::symlink_status(directory.path() / "com1")))
     throw std::logic_error("the program directory has no com1");
   test_pulse::Environment environment = server.environment();
-  environment.emplace_back("QT_QPA_PLATFORM", "offscreen");
+  environment.emplace_back("QT_QPA_PLATFORM", platform);
   process_ = std::make_unique<test_pulse::ChildProcess>(
       std::vector<std::string>{(directory.path() / "vardenkol-audio-control").string()},
       environment, output_.string());

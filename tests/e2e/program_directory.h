@@ -26,11 +26,12 @@ class ProgramDirectory {
   test_support::TemporaryDirectory directory_;
 };
 
-// The program started from its directory on Qt's offscreen platform, its sound going to
-// `server`. Ended when destroyed.
+// The program started from its directory on a Qt platform without a display (offscreen
+// unless told), its sound going to `server`. Ended when destroyed.
 class RunningProgram {
  public:
-  RunningProgram(const ProgramDirectory& directory, const test_pulse::SoundServer& server);
+  RunningProgram(const ProgramDirectory& directory, const test_pulse::SoundServer& server,
+                 const std::string& platform = "offscreen");
   ~RunningProgram();
 
   // Whether it still runs, and what it wrote to its standard error.
