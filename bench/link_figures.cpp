@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
-#include <thread>
 
 #include "audio/bass_library.h"
 #include "core/controller.h"
@@ -109,7 +108,6 @@ int main(int argc, char** argv) {
   std::vector<double> tickMicroseconds;
   for (int tick = 0; tick < 2000; ++tick) {
     box.write(std::string{'X', static_cast<char>(random() | 0x80)});
-    std::this_thread::sleep_for(1ms);  // the bytes reach the port, as between two ticks
     const auto tickStart = steady_clock::now();
     controller.Timer1_Timer();
     tickMicroseconds.push_back(

@@ -4,8 +4,9 @@
 #include <gmock/gmock.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <filesystem>
-#include <thread>
+#include <functional>
 
 #include "controller_fixture.h"
 #include "link/com_port.h"
@@ -23,21 +24,19 @@ const std::string kPortFailed = "Geen COMpoort gevonden of al in gebruik. (COM1)
 
 class LinkOnPty : public ControllerTest {
  protected:
-  LinkOnPty() {
-    std::filesystem::create_symlink(pty.slavePath(), directory / "com1");
-    // A pty hands bytes over a moment later: let every event wait take real time.
-    events.onEvents = [] { std::this_thread::sleep_for(2ms); };
-  }
+  LinkOnPty() { std::filesystem::create_symlink(pty.slavePath(), directory / "com1"); }
 
   // Bytes the program sent, collected until they stop coming.
   std::string sent() { return pty.read(1024, 100ms); }
 
-  // Fast ticks until the receive buffer has taken in what the box wrote.
-  void tickUntilRead(int ticks = 50) {
-    for (int i = 0; i < ticks; ++i) {
+  // Fast ticks until `done` holds; false when a generous deadline passes first.
+  bool tickUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
       real.Timer1_Timer();
-      std::this_thread::sleep_for(2ms);
     }
+    return true;
   }
 
   void connect() {
@@ -95,18 +94,20 @@ TEST_F(LinkOnPty, FramesStartTheirChannels) {
   }
   real.Running = true;  // no test run in the way
 
+  // Each write has reached the port when it returns, so one tick takes it in.
   pty.write("X");
-  tickUntilRead(5);
+  real.Timer1_Timer();
   EXPECT_EQ(real.RxBuffer, "X");
   pty.write(std::string("\x05", 1));
-  tickUntilRead(5);
+  real.Timer1_Timer();
 
   ASSERT_EQ(audio.started.size(), 2u);
   EXPECT_EQ(audio.started[0], real.Chan[2]);
   EXPECT_EQ(audio.started[1], real.Chan[0]);
 
   pty.write(std::string("X\0X\xFF", 4));  // two frames in one tick: the second is lost
-  tickUntilRead(5);
+  real.Timer1_Timer();
+  real.Timer1_Timer();  // the indicators are painted before the frame is read
   EXPECT_EQ(audio.started.size(), 2u);
   EXPECT_EQ(window.sensors[0], kCyan) << "painted green by the mask, then cyan while it plays";
   EXPECT_EQ(window.sensors[1], kGreen);
@@ -149,7 +150,7 @@ TEST_F(LinkOnPty, PeerGoneAfterTheHandshakeIsReportedOnceThenTheLinkIsFailed) {
   connect();
   pty.closeMaster();
 
-  tickUntilRead(20);
+  ASSERT_TRUE(tickUntil([this] { return !boxes.shown.empty(); }));
 
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].text, "De verbinding met de externe interface op COM1 is verbroken.");
@@ -160,7 +161,7 @@ TEST_F(LinkOnPty, PeerGoneAfterTheHandshakeIsReportedOnceThenTheLinkIsFailed) {
   EXPECT_FALSE(comPort.portOpen());
 
   const double before = processorSeconds();
-  tickUntilRead(100);
+  for (int tick = 0; tick < 100; ++tick) real.Timer1_Timer();
   real.Timer2_Timer();
   EXPECT_LT(processorSeconds() - before, 0.15) << "the dead port costs no processor time";
   EXPECT_EQ(boxes.shown.size(), 1u);

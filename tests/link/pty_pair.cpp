@@ -1,12 +1,14 @@
 #include "pty_pair.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 namespace vardenkol::testing {
 namespace {
@@ -15,18 +17,27 @@ namespace {
   throw std::runtime_error(what + ": " + std::strerror(errno));
 }
 
-}  // namespace
-
-// Only the code under test holds the slave: reads on the master end when it closes the port.
-PtyPair::PtyPair() {
-  line_.closeSlave();
+// Bytes on the slave that no one has read yet.
+std::size_t Waiting(int slave) {
+  int count = 0;
+  if (ioctl(slave, TIOCINQ, &count) != 0) Fail("TIOCINQ");
+  return static_cast<std::size_t>(count);
 }
 
+}  // namespace
+
 void PtyPair::write(const std::string& bytes) {
+  const std::size_t before = Waiting(line_.slave());
   for (std::size_t done = 0; done < bytes.size();) {
     const ssize_t written = ::write(line_.master(), bytes.data() + done, bytes.size() - done);
     if (written < 0 && errno != EINTR) Fail("write to pty master");
     if (written > 0) done += static_cast<std::size_t>(written);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (Waiting(line_.slave()) < before + bytes.size()) {
+    if (std::chrono::steady_clock::now() > deadline)
+      throw std::runtime_error("the pty did not hand the bytes over to " + slavePath());
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
 }
 
@@ -41,8 +52,7 @@ std::string PtyPair::read(std::size_t count, std::chrono::milliseconds timeout) 
     char chunk[4096];
     const ssize_t got =
         ::read(line_.master(), chunk, std::min(sizeof chunk, count - received.size()));
-    // EIO: no slave is open (yet, or any more).
-    if (got <= 0) break;
+    if (got <= 0) break;  // the line is down
     received.append(chunk, static_cast<std::size_t>(got));
   }
   return received;

@@ -10,15 +10,17 @@ namespace vardenkol::testing {
 
 // A pseudo-terminal pair in raw mode on both sides: the test holds the master, the code
 // under test opens the slave path as its serial port. Failures throw std::runtime_error.
+// The pair keeps a slave of its own, never read, to see what waits there for the port.
 class PtyPair {
  public:
-  PtyPair();
+  PtyPair() = default;
   PtyPair(const PtyPair&) = delete;
   PtyPair& operator=(const PtyPair&) = delete;
 
   const std::string& slavePath() const { return line_.slavePath(); }
 
-  // Writes every byte to the master.
+  // Writes every byte to the master, and returns once they wait on the slave for the port
+  // to read: a pty hands bytes over a moment later.
   void write(const std::string& bytes);
   // Waits until `count` bytes have arrived on the master or `timeout` has passed, and returns
   // what arrived. Nothing is waited for with a zero timeout.

@@ -16,14 +16,16 @@ class RawPseudoTerminal {
   RawPseudoTerminal& operator=(const RawPseudoTerminal&) = delete;
 
   int master() const { return master_; }
+  // Held open, so that the line stays up while no program has the slave path open.
+  int slave() const { return slave_; }
   const std::string& slavePath() const { return slavePath_; }
 
-  // Without a slave of its own the line goes down when the last program closes the port.
-  void closeSlave();
   // Hangs up the line, as an unplugged adapter or a stopped peer would.
   void closeMaster();
 
  private:
+  void closeSlave();
+
   int master_ = -1;
   int slave_ = -1;
   std::string slavePath_;
