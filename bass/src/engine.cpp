@@ -22,8 +22,8 @@ std::size_t index_of(Speaker speaker) {
 
 std::unique_ptr<Engine> Engine::open(OutputOpener opener, std::uint32_t rate, int channels,
                                      int& error) {
-  auto engine = std::unique_ptr<Engine>(new Engine(std::move(opener), nullptr, rate, channels));
-  auto output = engine->open_output(error);
+  auto engine = std::unique_ptr<Engine>(new Engine(std::move(opener), rate, channels));
+  auto output = engine->fitting(engine->opener_(rate, channels), error);
   if (!output) return nullptr;
   engine->place(output->layout());
   engine->output_ = std::move(output);
@@ -32,27 +32,25 @@ std::unique_ptr<Engine> Engine::open(OutputOpener opener, std::uint32_t rate, in
   return engine;
 }
 
-Engine::Engine(OutputOpener opener, std::unique_ptr<Output> output, std::uint32_t rate,
-               int channels)
+Engine::Engine(OutputOpener opener, std::uint32_t rate, int channels)
     : opener_(std::move(opener)),
       rate_(rate),
       channels_(channels),
       mix_list_(new MixList),
-      output_(std::move(output)) {}
+      reopening_(std::make_shared<Reopening>()) {}
 
 Engine::~Engine() {
   {
-    std::lock_guard lock(reopener_mutex_);
-    stopping_ = true;
+    std::lock_guard lock(reopening_->mutex);
+    reopening_->stopping = true;
   }
-  reopener_woken_.notify_one();
+  reopening_->changed.notify_all();
   if (reopener_.joinable()) reopener_.join();
   output_.reset();
   delete mix_list_.load();
 }
 
-std::unique_ptr<Output> Engine::open_output(int& error) const {
-  OpenedOutput opened = opener_(rate_, channels_);
+std::unique_ptr<Output> Engine::fitting(OpenedOutput opened, int& error) const {
   if (!opened.output) {
     error = opened.error;
     return nullptr;
@@ -157,23 +155,54 @@ void Engine::device_lost() {
 
 void Engine::keep_device_open() {
   pthread_setname_np(pthread_self(), "bass-reopen");
-  std::unique_lock lock(reopener_mutex_);
-  while (!stopping_) {
+  std::unique_lock lock(reopening_->mutex);
+  while (!reopening_->stopping) {
     if (lost_.load()) {
       lock.unlock();
-      reopen();
+      // Lets the device go first: a card opened directly takes one client only.
+      output_.reset();
+      try_opening();
+      lock.lock();
+      reopening_->changed.wait(
+          lock, [this] { return reopening_->stopping || reopening_->opened.has_value(); });
+      if (reopening_->stopping) return;
+      OpenedOutput opened = std::move(*reopening_->opened);
+      reopening_->opened.reset();
+      lock.unlock();
+      take(std::move(opened));
       lock.lock();
     }
-    reopener_woken_.wait_for(lock, reopen_interval, [this] { return stopping_; });
+    reopening_->changed.wait_for(lock, reopen_interval, [this] { return reopening_->stopping; });
   }
 }
 
-void Engine::reopen() {
-  // Lets the device go first: a card opened directly takes one client only.
-  output_.reset();
+void Engine::try_opening() {
+  try {
+    // The attempt holds nothing of the engine's: a free that comes while it hangs (on a
+    // server that stopped answering) leaves it behind, and what it opens late is closed
+    // unused.
+    std::thread([reopening = reopening_, opener = opener_, rate = rate_, channels = channels_] {
+      OpenedOutput opened;
+      try {
+        opened = opener(rate, channels);
+      } catch (...) {
+        opened = {};
+      }
+      std::lock_guard lock(reopening->mutex);
+      reopening->opened = std::move(opened);
+      reopening->changed.notify_all();
+    }).detach();
+  } catch (...) {
+    // No thread for it now; the next attempt comes in a second.
+    std::lock_guard lock(reopening_->mutex);
+    reopening_->opened = OpenedOutput{};
+  }
+}
+
+void Engine::take(OpenedOutput opened) {
   try {
     int error = BASS_NO_ERROR;
-    std::unique_ptr<Output> output = open_output(error);
+    std::unique_ptr<Output> output = fitting(std::move(opened), error);
     if (!output) return;
     {
       // No output runs now, so the slots and the plays' mixer state change under no mixer.
@@ -185,7 +214,7 @@ void Engine::reopen() {
     lost_.store(false);
     output_->start(*this);
   } catch (...) {
-    // This attempt failed; the next one comes in a second.
+    // This device failed; the next attempt comes in a second.
     device_lost();
   }
 }

@@ -57,9 +57,18 @@ class Engine final : private Renderer {
     Speaker speaker;
   };
 
-  Engine(OutputOpener opener, std::unique_ptr<Output> output, std::uint32_t rate, int channels);
-  // Null with `error` set when the opener fails or its output's layout does not fit.
-  std::unique_ptr<Output> open_output(int& error) const;
+  // What the reopener and the attempts to open the device share; it outlives an engine that
+  // is freed while an attempt hangs.
+  struct Reopening {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stopping = false;
+    std::optional<OpenedOutput> opened;  // the last attempt's, until the reopener takes it
+  };
+
+  Engine(OutputOpener opener, std::uint32_t rate, int channels);
+  // The opened output, or null with `error` set when it failed or its layout does not fit.
+  std::unique_ptr<Output> fitting(OpenedOutput opened, int& error) const;
   void place(const std::vector<std::optional<Speaker>>& layout);
   void render(float* interleaved, std::size_t frames) override;
   void device_lost() override;
@@ -69,7 +78,10 @@ class Engine final : private Renderer {
   template <typename Visit>
   void visit_mix_list(Visit visit);
   void keep_device_open();
-  void reopen();
+  // Starts an attempt to open the device, on a thread of its own.
+  void try_opening();
+  // Makes an output that an attempt opened the device, if it fits.
+  void take(OpenedOutput opened);
 
   const OutputOpener opener_;
   const std::uint32_t rate_;
@@ -88,9 +100,7 @@ class Engine final : private Renderer {
   std::mutex play_mutex_;
 
   std::unique_ptr<Output> output_;  // the reopener's once started
-  std::mutex reopener_mutex_;
-  std::condition_variable reopener_woken_;
-  bool stopping_ = false;  // under reopener_mutex_
+  std::shared_ptr<Reopening> reopening_;
   std::thread reopener_;
 };
 

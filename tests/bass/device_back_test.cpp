@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <thread>
 
 #include "bass.h"
 #include "capture_session.h"
+#include "output_choice.h"
 
 namespace bass_test {
 namespace {
@@ -112,6 +117,76 @@ TEST_F(DeviceBack, ASpeakerTheDeviceNoLongerHasIsRefused) {
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERR_NO_SUCH_SPEAKER);
   EXPECT_EQ(BASS_StreamCreateFile(0, write("c.wav", 4800).c_str(), 0, 0, rear_left), 0U);
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERR_NO_SUCH_SPEAKER);
+}
+
+// A device whose server stops answering: the first open gives an output that goes away when
+// told, and every later attempt hangs until the test releases it.
+struct HangingServer {
+  std::atomic<bool> gone{false};
+  std::atomic<int> attempts{0};
+  std::mutex mutex;
+  std::condition_variable released_changed;
+  bool released = false;
+
+  void release() {
+    {
+      std::lock_guard lock(mutex);
+      released = true;
+    }
+    released_changed.notify_all();
+  }
+};
+
+class OutputThatGoes final : public bass::Output {
+ public:
+  OutputThatGoes(std::shared_ptr<HangingServer> server, int channels)
+      : server_(std::move(server)), channels_(channels) {}
+  ~OutputThatGoes() override {
+    stopping_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  std::vector<std::optional<Speaker>> layout() const override {
+    const auto order = bass::default_layout(channels_);
+    return {order.begin(), order.end()};
+  }
+  void start(bass::Renderer& renderer) override {
+    thread_ = std::thread([this, &renderer] {
+      std::vector<float> period(256 * static_cast<std::size_t>(channels_));
+      while (!stopping_ && !server_->gone) {
+        renderer.render(period.data(), 256);
+        std::this_thread::sleep_for(5ms);
+      }
+      if (server_->gone) renderer.device_lost();
+    });
+  }
+
+ private:
+  std::shared_ptr<HangingServer> server_;
+  const int channels_;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+TEST(DeviceAway, FreeDoesNotWaitForAnAttemptToOpenItThatHangs) {
+  auto server = std::make_shared<HangingServer>();
+  bass::use_output([server](std::uint32_t, int channels) {
+    if (server->attempts++ == 0) {
+      return bass::OpenedOutput{std::make_unique<OutputThatGoes>(server, channels)};
+    }
+    std::unique_lock lock(server->mutex);
+    server->released_changed.wait(lock, [&] { return server->released; });
+    return bass::OpenedOutput{nullptr, BASS_ERR_NO_OUTPUT};
+  });
+  ASSERT_EQ(BASS_Init(1, 48000, BASS_INIT_SEVEN_ONE, nullptr, nullptr), 1);
+  server->gone = true;
+  EXPECT_TRUE(wait_until([&] { return server->attempts.load() >= 2; })) << "never tried again";
+
+  auto freed = std::async(std::launch::async, [] { return BASS_Free(); });
+  const bool returned = freed.wait_for(patience) == std::future_status::ready;
+  server->release();
+  EXPECT_TRUE(returned) << "BASS_Free waited for the attempt";
+  EXPECT_EQ(freed.get(), 1);
+  Capture::uninstall();
 }
 
 }  // namespace
