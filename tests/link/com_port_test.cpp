@@ -28,7 +28,7 @@ std::string AllBytes() {
   return bytes;
 }
 
-// The pty hands bytes on asynchronously, so poll; no event loop runs in between.
+// Reads until `count` bytes have come or a generous deadline has passed; no event loop runs.
 std::string InputUntil(SerialPort& port, std::size_t count) {
   const auto deadline = std::chrono::steady_clock::now() + 5s;
   std::string received;
