@@ -1,6 +1,6 @@
 // Arbitrary bytes as a sound file through the audio library's engine: create a stream on a
-// speaker, play a short while on simulated time (long enough to stream past the held head
-// of a long file), restart, free. Nothing may crash, leak or hang.
+// speaker, play it on simulated time to its end (or long enough to stream past the held
+// head of a long file), play again, free. Nothing may crash, leak or hang.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,9 +18,10 @@
 namespace {
 
 // The smallest device the library opens, a stereo one at its lowest rate: every second
-// played costs six times fewer frames than at 48 kHz, and the held head of a file is still
-// two seconds, so the same inputs stream past it. Files of other rates are resampled as ever.
+// played costs six times fewer frames than at 48 kHz. Files of other rates are resampled.
 constexpr std::uint32_t kRate = 8000;
+// A fuzzing build holds the first fifth of a second of a file; this plays well past it.
+constexpr std::size_t kPlayLimit = kRate / 2;
 constexpr std::uint32_t kFrontLeft = BASS_PAIR_FRONT | BASS_MEMBER_LEFT;
 
 void require(bool condition, const char* what) {
@@ -57,7 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   require(BASS_ChannelPlay(handle, 0) != 0, "play");
-  output->advance(kRate * 5 / 2);
+  // Until the sound ends, or past the held head of a long file: most inputs are short, and
+  // playing on after their end would only mix silence.
+  for (std::size_t played = 0; played < kPlayLimit && BASS_ChannelIsActive(handle) != 0;
+       played += kRate / 20) {
+    output->advance(kRate / 20);
+  }
   require(BASS_ChannelPlay(handle, 0) != 0, "play again");
   output->advance(kRate / 20);
   require(BASS_StreamFree(handle) != 0, "free");
