@@ -15,6 +15,7 @@
 namespace {
 
 using test_support::TemporaryDirectory;
+using test_support::writeBytes;
 
 using vardenkol::kMaxSettingsLineLength;
 using vardenkol::SettingsFile;

@@ -17,7 +17,9 @@
 
 namespace {
 
+using test_support::readBytes;
 using test_support::TemporaryDirectory;
+using test_support::writeBytes;
 
 using vardenkol::Failure;
 using vardenkol::SettingsFile;

@@ -6,19 +6,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "config/settings_file.h"
 #include "controller_fixture.h"
+#include "file_bytes.h"
 
 namespace vardenkol::testing {
 namespace {
 
-std::string readBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_support::readBytes;
 
 // A disk that takes `room` bytes, then reports itself full.
 WriteCall diskFullAfter(std::size_t room) {
