@@ -10,7 +10,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <filesystem>
+
+#include "temporary_directory.h"
 
 namespace vardenkol {
 namespace {
@@ -18,10 +19,7 @@ namespace {
 class ServiceManagerSocket : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "watchdog-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    const std::string path = (directory_ / "notify").string();
+    const std::string path = directory_.file("notify");
     socket_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -35,7 +33,6 @@ class ServiceManagerSocket : public testing::Test {
   void TearDown() override {
     for (const char* name : {"NOTIFY_SOCKET", "WATCHDOG_USEC", "WATCHDOG_PID"}) unsetenv(name);
     close(socket_);
-    std::filesystem::remove_all(directory_);
   }
 
   // Runs the event loop until `count` datagrams came, for at most ten seconds.
@@ -52,7 +49,7 @@ class ServiceManagerSocket : public testing::Test {
     return received;
   }
 
-  std::filesystem::path directory_;
+  test_support::TemporaryDirectory directory_{"watchdog"};
   int socket_ = -1;
 };
 
