@@ -138,8 +138,9 @@ void Engine::render(float* interleaved, std::size_t frames) {
   bool runs_low = false;
   visit_mix_list([&](const Placed& placed) {
     const int slot = slots_[index_of(placed.speaker)].load(std::memory_order_relaxed);
-    if (slot >= 0)
+    if (slot >= 0) {
       runs_low = placed.stream->mix_into(interleaved, channels_, slot, frames) || runs_low;
+    }
   });
   if (runs_low) read_ahead_.request();
 }
