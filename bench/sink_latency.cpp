@@ -1,0 +1,165 @@
+// From the call that starts a sound to its first sample at the sound server's sink: the
+// library (ALSA's default device through the pulse plugin) and SDL_mixer in turn, on the
+// same private server and the same recorder, on PulseAudio and on PipeWire.
+//
+// The recorder reads the sink's monitor through a pipe and notes when each read returns.
+// The sink plays in real time, so frame n sounded n/48000 s after frame 0, and frame 0
+// sounded no later than any read's time less the frames read by then; the tightest of those
+// bounds places the recording on the clock of the triggers. What is left in the bound is the
+// recorder's own smallest delay, the same for both players.
+//
+//   sink_latency [pulseaudio|pipewire] [triggers per player, at least 50]
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bass.h"
+#include "live_recording.h"
+#include "sdl_peer.h"
+#include "sound_servers.h"
+#include "wav_files.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint32_t front_left = 0x11000000;
+constexpr float heard_level = 0.1F;
+constexpr auto spacing = 150ms;  // longer than a burst and any latency
+
+struct Trigger {
+  bool ours;
+  Clock::time_point when;
+};
+
+struct Figures {
+  double median = 0;
+  double worst = 0;
+  double best = 0;
+  std::size_t unheard = 0;
+};
+
+Figures figures_of(std::vector<double> latencies, std::size_t unheard) {
+  Figures result;
+  result.unheard = unheard;
+  if (latencies.empty()) return result;
+  std::sort(latencies.begin(), latencies.end());
+  const std::size_t n = latencies.size();
+  result.median = n % 2 == 1 ? latencies[n / 2] : (latencies[n / 2 - 1] + latencies[n / 2]) / 2;
+  result.worst = latencies.back();
+  result.best = latencies.front();
+  return result;
+}
+
+// The first frame from `from` on whose front-left sample is heard, or none before `until`.
+std::optional<std::size_t> onset(const std::vector<float>& frames, std::size_t from,
+                                 std::size_t until) {
+  const std::size_t channels = test_pulse::sink_channels.size();
+  for (std::size_t frame = from; frame < until && frame * channels < frames.size(); ++frame) {
+    if (std::abs(frames[frame * channels]) > heard_level) return frame;
+  }
+  return std::nullopt;
+}
+
+double milliseconds(Clock::duration duration) {
+  return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+void print(const char* who, const Figures& f) {
+  std::printf("  %-8s median %5.1f ms  worst %5.1f ms  best %5.1f ms%s\n", who, f.median, f.worst,
+              f.best, f.unheard != 0 ? "  (some unheard)" : "");
+}
+
+bool measure(const test_pulse::SoundServerKind& kind, int triggers) {
+  if (!kind.installed()) {
+    std::fprintf(stderr, "%s is not installed\n", kind.name);
+    return false;
+  }
+  const auto server = kind.start();
+  server->use_in_this_process();
+  e2e::LiveRecording recording(*server);
+  std::this_thread::sleep_for(2s);  // a fresh monitor records nothing at first
+
+  bass_test::TempDir dir;
+  const std::vector<float> burst = bass_test::tone(1000, 48000, 2400, 0.5F);
+  const std::string path = bass_test::write_sound(dir.file("burst.wav"),
+                                                  SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 48000, burst);
+  if (BASS_Init(1, 48000, 0x800, nullptr, nullptr) == 0) {
+    std::fprintf(stderr, "BASS_Init failed: %d\n", BASS_ErrorGetCode());
+    return false;
+  }
+  const std::uint32_t ours = BASS_StreamCreateFile(0, path.c_str(), 0, 0, front_left);
+  if (ours == 0) {
+    std::fprintf(stderr, "BASS_StreamCreateFile failed: %d\n", BASS_ErrorGetCode());
+    BASS_Free();
+    return false;
+  }
+  std::vector<Trigger> done;
+  {
+    sink_bench::SdlPeer peer;
+    const int peers = peer.load_left(burst);
+    std::this_thread::sleep_for(500ms);  // both devices running
+
+    // Taking turns, each after a random pause, so that triggers land at every point of a
+    // period of either player.
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> pause_us(0, 20000);
+    for (int i = 0; i < 2 * triggers; ++i) {
+      std::this_thread::sleep_for(spacing + std::chrono::microseconds(pause_us(random)));
+      const bool is_ours = i % 2 == 0;
+      const Clock::time_point when = Clock::now();
+      if (is_ours) {
+        BASS_ChannelPlay(ours, 0);
+      } else {
+        peer.play(peers, 0);
+      }
+      done.push_back({is_ours, when});
+    }
+    std::this_thread::sleep_for(spacing * 2);
+  }
+  BASS_Free();
+
+  const std::vector<float> frames = recording.frames();
+  const Clock::time_point frame_zero = recording.timeOf(0);
+  const auto frame_at = [&](Clock::time_point t) {
+    return static_cast<std::size_t>(std::max(0.0, milliseconds(t - frame_zero) * 48.0));
+  };
+  std::vector<double> latencies[2];
+  std::size_t unheard[2] = {0, 0};
+  for (const Trigger& trigger : done) {
+    const auto found = onset(frames, frame_at(trigger.when), frame_at(trigger.when + spacing));
+    if (!found) {
+      ++unheard[trigger.ours];
+      continue;
+    }
+    latencies[trigger.ours].push_back(milliseconds(recording.timeOf(*found) - trigger.when));
+  }
+  const Figures own = figures_of(latencies[1], unheard[1]);
+  const Figures sdl = figures_of(latencies[0], unheard[0]);
+  std::printf("%s, %d triggers each, call to first sample at the sink:\n", kind.name, triggers);
+  print("ours", own);
+  print("SDL", sdl);
+  std::printf("  ours/SDL: median %.2f  worst %.2f\n", own.median / sdl.median,
+              own.worst / sdl.worst);
+  return own.unheard == 0 && sdl.unheard == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string which = argc > 1 ? argv[1] : "both";
+  const int triggers = argc > 2 ? std::max(50, std::atoi(argv[2])) : 60;
+  bool ok = true;
+  if (which != "pipewire") ok = measure(test_pulse::pulseaudio, triggers) && ok;
+  if (which != "pulseaudio") ok = measure(test_pulse::pipewire, triggers) && ok;
+  return ok ? 0 : 1;
+}
