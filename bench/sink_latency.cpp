@@ -2,18 +2,14 @@
 // library (ALSA's default device through the pulse plugin) and SDL_mixer in turn, on the
 // same private server and the same recorder, on PulseAudio and on PipeWire.
 //
-// The recorder reads the sink's monitor through a pipe and notes when each read returns.
-// The sink plays in real time, so frame n sounded n/48000 s after frame 0, and frame 0
-// sounded no later than any read's time less the frames read by then; the tightest of those
-// bounds places the recording on the clock of the triggers. What is left in the bound is the
-// recorder's own smallest delay, the same for both players.
+// The recorder (SinkRecording) places each recorded frame on the clock of the triggers.
 //
 //   sink_latency [pulseaudio|pipewire] [triggers per player, at least 50]
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <random>
@@ -22,9 +18,10 @@
 #include <vector>
 
 #include "bass.h"
-#include "live_recording.h"
 #include "sdl_peer.h"
+#include "sink_recording.h"
 #include "sound_servers.h"
+#include "underruns.h"
 #include "wav_files.h"
 
 namespace {
@@ -60,12 +57,11 @@ Figures figures_of(std::vector<double> latencies, std::size_t unheard) {
   return result;
 }
 
-// The first frame from `from` on whose front-left sample is heard, or none before `until`.
-std::optional<std::size_t> onset(const std::vector<float>& frames, std::size_t from,
+// The first frame from `from` on that is heard, or none before `until`.
+std::optional<std::size_t> onset(const std::vector<float>& samples, std::size_t from,
                                  std::size_t until) {
-  const std::size_t channels = test_pulse::sink_channels.size();
-  for (std::size_t frame = from; frame < until && frame * channels < frames.size(); ++frame) {
-    if (std::abs(frames[frame * channels]) > heard_level) return frame;
+  for (std::size_t frame = from; frame < until && frame < samples.size(); ++frame) {
+    if (std::abs(samples[frame]) > heard_level) return frame;
   }
   return std::nullopt;
 }
@@ -86,7 +82,7 @@ bool measure(const test_pulse::SoundServerKind& kind, int triggers) {
   }
   const auto server = kind.start();
   server->use_in_this_process();
-  e2e::LiveRecording recording(*server);
+  sink_bench::SinkRecording recording(*server);
   std::this_thread::sleep_for(2s);  // a fresh monitor records nothing at first
 
   bass_test::TempDir dir;
@@ -126,27 +122,27 @@ bool measure(const test_pulse::SoundServerKind& kind, int triggers) {
     }
     std::this_thread::sleep_for(spacing * 2);
   }
+  const std::uint64_t late = bass::underruns();
   BASS_Free();
 
-  const std::vector<float> frames = recording.frames();
-  const Clock::time_point frame_zero = recording.timeOf(0);
-  const auto frame_at = [&](Clock::time_point t) {
-    return static_cast<std::size_t>(std::max(0.0, milliseconds(t - frame_zero) * 48.0));
-  };
+  const std::vector<float> front_left_heard = recording.channel(0);
   std::vector<double> latencies[2];
   std::size_t unheard[2] = {0, 0};
   for (const Trigger& trigger : done) {
-    const auto found = onset(frames, frame_at(trigger.when), frame_at(trigger.when + spacing));
+    const auto found = onset(front_left_heard, recording.frame_at(trigger.when),
+                             recording.frame_at(trigger.when + spacing));
     if (!found) {
       ++unheard[trigger.ours];
       continue;
     }
-    latencies[trigger.ours].push_back(milliseconds(recording.timeOf(*found) - trigger.when));
+    latencies[trigger.ours].push_back(milliseconds(recording.time_of(*found) - trigger.when));
   }
   const Figures own = figures_of(latencies[1], unheard[1]);
   const Figures sdl = figures_of(latencies[0], unheard[0]);
   std::printf("%s, %d triggers each, call to first sample at the sink:\n", kind.name, triggers);
   print("ours", own);
+  std::printf("           (the library's device got late %llu times)\n",
+              static_cast<unsigned long long>(late));
   print("SDL", sdl);
   std::printf("  ours/SDL: median %.2f  worst %.2f\n", own.median / sdl.median,
               own.worst / sdl.worst);

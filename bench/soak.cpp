@@ -26,6 +26,7 @@
 #include "fakes.h"
 #include "stepped_output.h"
 #include "temporary_directory.h"
+#include "underruns.h"
 #include "wav_files.h"
 
 namespace {
@@ -230,6 +231,7 @@ int main(int argc, char** argv) {
   const std::size_t heapAtEnd = heapInUseKilobytes();
   const std::size_t handlesBeforeShutdown = audio.live.size();
   const std::size_t descriptorsBeforeShutdown = openDescriptors();
+  const std::uint64_t underruns = bass::underruns();
   try {
     controller.Form_Unload();
   } catch (const ProgramEnded&) {
@@ -251,6 +253,7 @@ int main(int argc, char** argv) {
               descriptorsAtStart, descriptorsBeforeShutdown, openDescriptors());
   std::printf("channels longer than sound %zu (worst by %.3f s)\n", overlong,
               static_cast<double>(worstExcess) / kRate);
+  std::printf("device underruns           %llu\n", static_cast<unsigned long long>(underruns));
   std::printf("failure boxes              %zu\n", boxes.shown.size());
   return overlong == 0 && boxes.shown.empty() ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include "last_error.h"
 #include "output_choice.h"
 #include "speaker.h"
+#include "underruns.h"
 
 namespace bass {
 
@@ -45,6 +46,11 @@ int fail(int code) {
 void use_output(OutputOpener opener) {
   std::lock_guard lock(library().mutex);
   library().opener = std::move(opener);
+}
+
+std::uint64_t underruns() {
+  std::lock_guard lock(library().mutex);
+  return library().engine ? library().engine->underruns() : 0;
 }
 
 }  // namespace bass

@@ -145,6 +145,10 @@ void Engine::render(float* interleaved, std::size_t frames) {
   if (runs_low) read_ahead_.request();
 }
 
+void Engine::period_late() {
+  underruns_.fetch_add(1, std::memory_order_relaxed);
+}
+
 void Engine::wait_for_read_ahead() {
   read_ahead_.wait_until_answered();
 }

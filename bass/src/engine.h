@@ -34,6 +34,8 @@ class Engine final : private Renderer {
   Engine& operator=(const Engine&) = delete;
 
   std::uint32_t rate() const { return rate_; }
+  // Periods the device got late since the engine opened it, over every reopen.
+  std::uint64_t underruns() const { return underruns_.load(); }
   // The interleaved slot that carries `speaker` on the device as last opened, if it has it.
   std::optional<int> slot_of(Speaker speaker) const;
 
@@ -73,6 +75,7 @@ class Engine final : private Renderer {
   void render(float* interleaved, std::size_t frames) override;
   void device_lost() override;
   void wait_for_read_ahead() override;
+  void period_late() override;
   void publish_mix_list();
   // Runs `visit` on each stream of the mix list, as the mixer does.
   template <typename Visit>
@@ -96,6 +99,7 @@ class Engine final : private Renderer {
   // Odd while the output's thread (or the reopener between two outputs) uses a mix list.
   std::atomic<std::uint64_t> mixer_epoch_{0};
   std::atomic<bool> lost_{false};
+  std::atomic<std::uint64_t> underruns_{0};
   // Keeps a start from slipping between a reopen's ending of old plays and its new device.
   std::mutex play_mutex_;
 

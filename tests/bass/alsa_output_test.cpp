@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <fstream>
 #include <numbers>
 #include <thread>
 
+#include "alsa_output.h"
 #include "bass.h"
 #include "capture_session.h"
 #include "sound_servers.h"
@@ -115,6 +117,32 @@ TEST_P(ServerSink, ServerGoneStopsStreamsAndCallsGoOn) {
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERR_NO_OUTPUT);
   EXPECT_EQ(BASS_StreamFree(handle), 1);
   EXPECT_EQ(BASS_Free(), 1);
+}
+
+// A mixer far slower than the device: every period comes after the frames before it ran out.
+class StarvingRenderer : public bass::Renderer {
+ public:
+  void render(float* interleaved, std::size_t frames) override {
+    std::this_thread::sleep_for(50ms);
+    std::fill_n(interleaved, frames * 8, 0.25F);
+  }
+  void period_late() override { ++late; }
+  void device_lost() override {}
+  void wait_for_read_ahead() override {}
+
+  std::atomic<int> late{0};
+};
+
+TEST_P(ServerSink, PeriodsThatComeLateAreCounted) {
+  bass::OpenedOutput opened = bass::open_alsa_output(48000, 8);
+  ASSERT_NE(opened.output, nullptr) << opened.error;
+  StarvingRenderer renderer;
+  opened.output->start(renderer);
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (renderer.late < 3 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_GE(renderer.late, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Alsa, ServerSink,

@@ -1,0 +1,112 @@
+#include "sink_recording.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace sink_bench {
+
+namespace {
+
+constexpr double rate = 48000;
+constexpr std::size_t channels = test_pulse::sink_channels.size();
+constexpr std::size_t nearby_frames = 48000;
+
+Clock::duration frames_long(double frames) {
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frames / rate));
+}
+
+}  // namespace
+
+SinkRecording::SinkRecording(const test_pulse::SoundServer& server)
+    : pipe_(server.directory() / "sink.pipe") {
+  if (::mkfifo(pipe_.c_str(), 0600) != 0) {
+    throw std::runtime_error("mkfifo: " + std::string(std::strerror(errno)));
+  }
+  // Opened before parec, without waiting for it, so that neither side blocks the other.
+  fd_ = ::open(pipe_.c_str(), O_RDONLY | O_NONBLOCK);
+  parec_ = std::make_unique<test_pulse::ChildProcess>(
+      std::vector<std::string>{"parec", "--server=" + server.server_address(),
+                               "--device=" + test_pulse::sink_name + ".monitor", "--raw",
+                               "--format=float32le", "--rate=48000", "--channels=8",
+                               "--channel-map=" + test_pulse::joined_sink_channels(),
+                               "--latency-msec=5"},
+      server.environment(), pipe_.string());
+  reader_ = std::thread([this] { read_all(); });
+  const bool arrived = test_pulse::wait_for([this] {
+    std::lock_guard lock(mutex_);
+    return !reads_.empty();
+  });
+  if (!arrived) throw std::runtime_error("parec recorded nothing");
+}
+
+SinkRecording::~SinkRecording() {
+  parec_.reset();  // its end of the pipe closes, which ends the reader
+  reader_.join();
+  ::close(fd_);
+}
+
+void SinkRecording::read_all() {
+  std::vector<char> partial;
+  bool writer_seen = false;
+  for (;;) {
+    pollfd pipe{fd_, POLLIN, 0};
+    ::poll(&pipe, 1, 100);
+    char chunk[16384];
+    const ssize_t got = ::read(fd_, chunk, sizeof chunk);
+    const Clock::time_point now = Clock::now();
+    if (got == 0 && writer_seen) return;
+    if (got <= 0) continue;
+    writer_seen = true;
+    partial.insert(partial.end(), chunk, chunk + got);
+    const std::size_t whole = partial.size() / (sizeof(float) * channels) * channels;
+    std::lock_guard lock(mutex_);
+    const std::size_t before = samples_.size();
+    samples_.resize(before + whole);
+    std::memcpy(samples_.data() + before, partial.data(), whole * sizeof(float));
+    partial.erase(partial.begin(),
+                  partial.begin() + static_cast<std::ptrdiff_t>(whole * sizeof(float)));
+    reads_.push_back({now, samples_.size() / channels});
+  }
+}
+
+std::vector<float> SinkRecording::channel(std::size_t index) const {
+  std::lock_guard lock(mutex_);
+  std::vector<float> samples;
+  samples.reserve(samples_.size() / channels);
+  for (std::size_t i = index; i < samples_.size(); i += channels) samples.push_back(samples_[i]);
+  return samples;
+}
+
+Clock::time_point SinkRecording::time_of(std::size_t frame) const {
+  std::lock_guard lock(mutex_);
+  Clock::time_point bound = Clock::time_point::max();
+  for (const Read& read : reads_) {
+    if (read.frames_so_far + nearby_frames < frame) continue;
+    if (read.frames_so_far > frame + nearby_frames) break;
+    const double ahead = static_cast<double>(read.frames_so_far) - static_cast<double>(frame);
+    bound = std::min(bound, read.returned - frames_long(ahead));
+  }
+  return bound;
+}
+
+std::size_t SinkRecording::frame_at(Clock::time_point time) const {
+  // Near a read the frames follow the sink's clock, so one bound places them all.
+  std::size_t near = 0;
+  {
+    std::lock_guard lock(mutex_);
+    const auto after = std::find_if(reads_.begin(), reads_.end(),
+                                    [&](const Read& read) { return read.returned >= time; });
+    if (after == reads_.end()) return reads_.empty() ? 0 : reads_.back().frames_so_far;
+    near = after->frames_so_far;
+  }
+  const double offset = std::chrono::duration<double>(time - time_of(near)).count() * rate;
+  return static_cast<std::size_t>(std::max(0.0, static_cast<double>(near) + offset));
+}
+
+}  // namespace sink_bench
