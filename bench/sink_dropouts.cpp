@@ -19,6 +19,7 @@
 #include "sdl_peer.h"
 #include "sink_recording.h"
 #include "sound_servers.h"
+#include "temporary_directory.h"
 #include "underruns.h"
 #include "wav_files.h"
 
@@ -102,7 +103,7 @@ int run(const test_pulse::SoundServerKind& kind, std::chrono::seconds length) {
   sink_bench::SinkRecording recording(*server);
   std::this_thread::sleep_for(2s);  // a fresh monitor records nothing at first
 
-  bass_test::TempDir dir;
+  test_support::TemporaryDirectory dir;
   const auto frames = static_cast<std::size_t>(length.count()) * 48000;
   std::vector<std::vector<float>> tones;
   std::vector<std::string> paths;

@@ -21,6 +21,7 @@
 #include "sdl_peer.h"
 #include "sink_recording.h"
 #include "sound_servers.h"
+#include "temporary_directory.h"
 #include "underruns.h"
 #include "wav_files.h"
 
@@ -85,7 +86,7 @@ bool measure(const test_pulse::SoundServerKind& kind, int triggers) {
   sink_bench::SinkRecording recording(*server);
   std::this_thread::sleep_for(2s);  // a fresh monitor records nothing at first
 
-  bass_test::TempDir dir;
+  test_support::TemporaryDirectory dir;
   const std::vector<float> burst = bass_test::tone(1000, 48000, 2400, 0.5F);
   const std::string path = bass_test::write_sound(dir.file("burst.wav"),
                                                   SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 48000, burst);

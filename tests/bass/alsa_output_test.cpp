@@ -134,9 +134,9 @@ class StarvingRenderer : public bass::Renderer {
 };
 
 TEST_P(ServerSink, PeriodsThatComeLateAreCounted) {
+  StarvingRenderer renderer;  // outlives the output's thread
   bass::OpenedOutput opened = bass::open_alsa_output(48000, 8);
   ASSERT_NE(opened.output, nullptr) << opened.error;
-  StarvingRenderer renderer;
   opened.output->start(renderer);
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (renderer.late < 3 && std::chrono::steady_clock::now() < deadline) {
