@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "bass.h"
-#include "live_recording.h"
+#include "sink_recording.h"
 #include "sound_servers.h"
 #include "temporary_directory.h"
 #include "wav_files.h"
@@ -53,14 +53,14 @@ bool wait_for(Condition condition) {
 }
 
 // When the last sound recorded so far began: a tone's length before its last sample.
-std::optional<Clock::time_point> heard_start(const e2e::LiveRecording& recording) {
+std::optional<Clock::time_point> heard_start(const test_pulse::SinkRecording& recording) {
   const std::vector<float> frames = recording.frames();
   const std::size_t channels = test_pulse::sink_channels.size();
   for (std::size_t frame = frames.size() / channels; frame-- > 0;) {
     if (std::abs(frames[frame * channels]) > heard_level) {
       const auto length = std::chrono::duration_cast<Clock::duration>(
           std::chrono::duration<double>(static_cast<double>(tone_frames - 1) / 48000));
-      return recording.timeOf(frame) - length;
+      return recording.time_of(frame) - length;
     }
   }
   return std::nullopt;
@@ -116,7 +116,7 @@ bool measure(const test_pulse::SoundServerKind& kind, int restarts) {
       played = wait_for([tone] { return BASS_ChannelPlay(tone, 0) == 1; });
       accepted = Clock::now();
     });
-    e2e::LiveRecording recording(*server);
+    test_pulse::SinkRecording recording(*server);
     player.join();
     if (!played) {
       std::fprintf(stderr, "no play was taken after the server returned\n");

@@ -1,18 +1,21 @@
 // End to end, from a sensor frame's last byte written on the pseudo-terminal to its sound's
 // first sample heard on the sound server: the median and the worst of 100 triggers, with
-// the real program, bass.dll and a private PulseAudio server, as the end-to-end tests run.
+// the real program, bass.dll and a private sound server, as the end-to-end tests run.
+//
+//   e2e_latency [pulseaudio|pipewire]
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "box_driver.h"
-#include "live_recording.h"
 #include "program_directory.h"
-#include "pulse_server.h"
+#include "sink_recording.h"
+#include "sound_servers.h"
 #include "tones.h"
 
 namespace {
@@ -22,16 +25,16 @@ using namespace e2e;
 
 constexpr int kTriggers = 100;
 
-int Run() {
-  if (!test_pulse::PulseServer::installed()) {
-    std::fprintf(stderr, "pulseaudio and parec are needed\n");
+int Run(const test_pulse::SoundServerKind& kind) {
+  if (!kind.installed()) {
+    std::fprintf(stderr, "%s is not installed\n", kind.name);
     return 1;
   }
-  test_pulse::PulseServer server;
-  LiveRecording recording(server);
+  const auto server = kind.start();
+  test_pulse::SinkRecording recording(*server);
   ProgramDirectory directory(0.1);
   BoxDriver box(directory.path(), Clock::duration::zero());
-  RunningProgram program(directory, server);
+  RunningProgram program(directory, *server);
   if (!box.waitConnected(20s)) {
     std::fprintf(stderr, "no handshake\n%s", program.errors().c_str());
     return 1;
@@ -64,20 +67,21 @@ int Run() {
   }
   std::vector<double> latencies;
   for (int trigger = 0; trigger < kTriggers; ++trigger) {
-    const auto latency = recording.timeOf(heard[trigger + 1].start) - written[trigger];
+    const auto latency = recording.time_of(heard[trigger + 1].start) - written[trigger];
     latencies.push_back(std::chrono::duration<double, std::milli>(latency).count());
   }
   std::sort(latencies.begin(), latencies.end());
   std::printf(
-      "frame written to first sample heard, %d triggers: median %.1f ms, worst %.1f ms"
+      "%s, frame written to first sample heard, %d triggers: median %.1f ms, worst %.1f ms"
       " (best %.1f ms)\n",
-      kTriggers, (latencies[kTriggers / 2 - 1] + latencies[kTriggers / 2]) / 2, latencies.back(),
-      latencies.front());
+      kind.name, kTriggers, (latencies[kTriggers / 2 - 1] + latencies[kTriggers / 2]) / 2,
+      latencies.back(), latencies.front());
   return 0;
 }
 
 }  // namespace
 
-int main() {
-  return Run();
+int main(int argc, char** argv) {
+  const std::string which = argc > 1 ? argv[1] : "pulseaudio";
+  return Run(which == "pipewire" ? test_pulse::pipewire : test_pulse::pulseaudio);
 }

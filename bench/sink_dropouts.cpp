@@ -26,7 +26,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using sink_bench::Clock;
+using Clock = std::chrono::steady_clock;
 
 // The program's eight channel flags, one speaker each.
 constexpr std::uint32_t speaker_flags[] = {0x11000000, 0x21000000, 0x12000000, 0x22000000,
@@ -100,7 +100,7 @@ int run(const test_pulse::SoundServerKind& kind, std::chrono::seconds length) {
   }
   const auto server = kind.start();
   server->use_in_this_process();
-  sink_bench::SinkRecording recording(*server);
+  test_pulse::SinkRecording recording(*server);
   std::this_thread::sleep_for(2s);  // a fresh monitor records nothing at first
 
   test_support::TemporaryDirectory dir;

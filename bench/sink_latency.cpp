@@ -83,7 +83,7 @@ bool measure(const test_pulse::SoundServerKind& kind, int triggers) {
   }
   const auto server = kind.start();
   server->use_in_this_process();
-  sink_bench::SinkRecording recording(*server);
+  test_pulse::SinkRecording recording(*server);
   std::this_thread::sleep_for(2s);  // a fresh monitor records nothing at first
 
   test_support::TemporaryDirectory dir;

@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "box_driver.h"
-#include "live_recording.h"
 #include "program_directory.h"
 #include "remote_screen.h"
+#include "sink_recording.h"
 #include "sound_servers.h"
 #include "tones.h"
 
@@ -29,7 +29,7 @@ class WholeProgram : public testing::Test {
   void startOn(const test_pulse::SoundServerKind& kind) {
     if (!kind.installed()) GTEST_SKIP() << kind.name << " is not installed";
     server_ = kind.start();
-    recording_ = std::make_unique<LiveRecording>(*server_);
+    recording_ = std::make_unique<test_pulse::SinkRecording>(*server_);
   }
 
   void startWithBox(std::optional<Clock::duration> answerDelay = Clock::duration::zero()) {
@@ -70,7 +70,7 @@ class WholeProgram : public testing::Test {
 
   std::string platform_ = "offscreen";
   std::unique_ptr<test_pulse::SoundServer> server_;
-  std::unique_ptr<LiveRecording> recording_;
+  std::unique_ptr<test_pulse::SinkRecording> recording_;
   ProgramDirectory directory_{kSoundSeconds};
   std::unique_ptr<BoxDriver> box_;
   std::unique_ptr<RunningProgram> program_;
@@ -191,7 +191,7 @@ TEST_P(ServerRestart, AfterTheServerReturnsASensorAndATestButtonAreHeardAgain) {
   recording_.reset();
   server_->stop();
   server_->start();
-  recording_ = std::make_unique<LiveRecording>(*server_);
+  recording_ = std::make_unique<test_pulse::SinkRecording>(*server_);
   // Channel 6 on the side right speaker; the sensor stays active until its sound is heard.
   ASSERT_TRUE(box_->sendMask(0x40));
   const auto fromSensor = waitForSounds(1, 30s);

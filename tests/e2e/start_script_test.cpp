@@ -6,14 +6,15 @@
 #include <signal.h>
 #include <sndfile.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <thread>
 
-#include "live_recording.h"
 #include "program_directory.h"
+#include "sink_recording.h"
 #include "sound_servers.h"
 #include "terminal_session.h"
 #include "tones.h"
@@ -23,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kWordPause = kSinkRate / 4;  // longer than any pause within a sound
 constexpr double kLengthTolerance = 0.05;          // seconds
@@ -132,7 +134,7 @@ TEST_F(StartScript, WritesSettingsThatNameTheEightMonoSpeakerCheckSoundsInChanne
 }
 
 TEST_F(StartScript, TheTestRunNamesEachSpeakerInTurnAndKeyThreeStartsKanaalThree) {
-  const LiveRecording recording(*server_);
+  const test_pulse::SinkRecording recording(*server_);
   start();
   waitConnected();
 

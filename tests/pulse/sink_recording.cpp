@@ -6,39 +6,39 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
-namespace sink_bench {
+namespace test_pulse {
 
 namespace {
 
 constexpr double rate = 48000;
-constexpr std::size_t channels = test_pulse::sink_channels.size();
+constexpr std::size_t channels = sink_channels.size();
 constexpr std::size_t nearby_frames = 48000;
 
-Clock::duration frames_long(double frames) {
-  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frames / rate));
+SinkRecording::Clock::duration frames_long(double frames) {
+  return std::chrono::duration_cast<SinkRecording::Clock::duration>(
+      std::chrono::duration<double>(frames / rate));
 }
 
 }  // namespace
 
-SinkRecording::SinkRecording(const test_pulse::SoundServer& server)
-    : pipe_(server.directory() / "sink.pipe") {
+SinkRecording::SinkRecording(const SoundServer& server) : pipe_(server.directory() / "sink.pipe") {
   if (::mkfifo(pipe_.c_str(), 0600) != 0) {
     throw std::runtime_error("mkfifo: " + std::string(std::strerror(errno)));
   }
   // Opened before parec, without waiting for it, so that neither side blocks the other.
   fd_ = ::open(pipe_.c_str(), O_RDONLY | O_NONBLOCK);
-  parec_ = std::make_unique<test_pulse::ChildProcess>(
+  parec_ = std::make_unique<ChildProcess>(
       std::vector<std::string>{"parec", "--server=" + server.server_address(),
-                               "--device=" + test_pulse::sink_name + ".monitor", "--raw",
-                               "--format=float32le", "--rate=48000", "--channels=8",
-                               "--channel-map=" + test_pulse::joined_sink_channels(),
-                               "--latency-msec=5"},
+                               "--device=" + sink_name + ".monitor", "--raw", "--format=float32le",
+                               "--rate=48000", "--channels=8",
+                               "--channel-map=" + joined_sink_channels(), "--latency-msec=5"},
       server.environment(), pipe_.string());
   reader_ = std::thread([this] { read_all(); });
-  const bool arrived = test_pulse::wait_for([this] {
+  const bool arrived = wait_for([this] {
     std::lock_guard lock(mutex_);
     return !reads_.empty();
   });
@@ -49,6 +49,7 @@ SinkRecording::~SinkRecording() {
   parec_.reset();  // its end of the pipe closes, which ends the reader
   reader_.join();
   ::close(fd_);
+  ::unlink(pipe_.c_str());  // a later recording of the same server makes its own
 }
 
 void SinkRecording::read_all() {
@@ -75,6 +76,11 @@ void SinkRecording::read_all() {
   }
 }
 
+std::vector<float> SinkRecording::frames() const {
+  std::lock_guard lock(mutex_);
+  return samples_;
+}
+
 std::vector<float> SinkRecording::channel(std::size_t index) const {
   std::lock_guard lock(mutex_);
   std::vector<float> samples;
@@ -83,30 +89,32 @@ std::vector<float> SinkRecording::channel(std::size_t index) const {
   return samples;
 }
 
-Clock::time_point SinkRecording::time_of(std::size_t frame) const {
+SinkRecording::Clock::time_point SinkRecording::time_of(std::size_t frame) const {
   std::lock_guard lock(mutex_);
+  return bound_of(frame);
+}
+
+SinkRecording::Clock::time_point SinkRecording::bound_of(std::size_t frame) const {
+  const std::size_t from = frame > nearby_frames ? frame - nearby_frames : 0;
+  auto read = std::lower_bound(reads_.begin(), reads_.end(), from,
+                               [](const Read& r, std::size_t n) { return r.frames_so_far < n; });
   Clock::time_point bound = Clock::time_point::max();
-  for (const Read& read : reads_) {
-    if (read.frames_so_far + nearby_frames < frame) continue;
-    if (read.frames_so_far > frame + nearby_frames) break;
-    const double ahead = static_cast<double>(read.frames_so_far) - static_cast<double>(frame);
-    bound = std::min(bound, read.returned - frames_long(ahead));
+  for (; read != reads_.end() && read->frames_so_far <= frame + nearby_frames; ++read) {
+    const double ahead = static_cast<double>(read->frames_so_far) - static_cast<double>(frame);
+    bound = std::min(bound, read->returned - frames_long(ahead));
   }
   return bound;
 }
 
 std::size_t SinkRecording::frame_at(Clock::time_point time) const {
+  std::lock_guard lock(mutex_);
   // Near a read the frames follow the sink's clock, so one bound places them all.
-  std::size_t near = 0;
-  {
-    std::lock_guard lock(mutex_);
-    const auto after = std::find_if(reads_.begin(), reads_.end(),
-                                    [&](const Read& read) { return read.returned >= time; });
-    if (after == reads_.end()) return reads_.empty() ? 0 : reads_.back().frames_so_far;
-    near = after->frames_so_far;
-  }
-  const double offset = std::chrono::duration<double>(time - time_of(near)).count() * rate;
+  const auto after = std::find_if(reads_.begin(), reads_.end(),
+                                  [&](const Read& read) { return read.returned >= time; });
+  if (after == reads_.end()) return reads_.empty() ? 0 : reads_.back().frames_so_far;
+  const std::size_t near = after->frames_so_far;
+  const double offset = std::chrono::duration<double>(time - bound_of(near)).count() * rate;
   return static_cast<std::size_t>(std::max(0.0, static_cast<double>(near) + offset));
 }
 
-}  // namespace sink_bench
+}  // namespace test_pulse

@@ -10,27 +10,30 @@
 
 #include "sound_server.h"
 
-namespace sink_bench {
+namespace test_pulse {
 
-using Clock = std::chrono::steady_clock;
-
-// The sink's monitor recorded by parec through a pipe, with the time each read returned.
+// The sink's monitor recorded by parec through a pipe, readable while it runs, with the time
+// each read returned.
 //
 // A read's frames had all reached the sink by the time it returned, so the last of them
 // reached it no later than then, and frame f of k frames read so far no later than the
 // read's time less (k - f) / 48000 s. The tightest of these bounds among the reads within a
-// second of f places f on the clock of the triggers; what remains in it is the recorder's
-// smallest delay, the same for every player. Bounds from nearby reads only, because a
-// server's monitor can drop or repeat frames now and then, so the count drifts from its clock.
+// second of f places f on the steady clock; what remains in it is the recorder's smallest
+// delay, the same for every player. Bounds from nearby reads only, because a server's monitor
+// can drop or repeat frames now and then, so the count drifts from its clock.
 class SinkRecording {
  public:
+  using Clock = std::chrono::steady_clock;
+
   // Returns once frames arrive; throws std::runtime_error when none do.
-  explicit SinkRecording(const test_pulse::SoundServer& server);
+  explicit SinkRecording(const SoundServer& server);
   ~SinkRecording();
   SinkRecording(const SinkRecording&) = delete;
   SinkRecording& operator=(const SinkRecording&) = delete;
 
-  // One channel of the frames so far, as sink_channels orders them.
+  // The interleaved frames so far, in sink_channels order.
+  std::vector<float> frames() const;
+  // One channel of the frames so far.
   std::vector<float> channel(std::size_t index) const;
   // When `frame` reached the sink, at the latest.
   Clock::time_point time_of(std::size_t frame) const;
@@ -43,9 +46,10 @@ class SinkRecording {
     std::size_t frames_so_far;
   };
   void read_all();
+  Clock::time_point bound_of(std::size_t frame) const;
 
   std::filesystem::path pipe_;
-  std::unique_ptr<test_pulse::ChildProcess> parec_;
+  std::unique_ptr<ChildProcess> parec_;
   int fd_ = -1;
   std::thread reader_;
   mutable std::mutex mutex_;
@@ -53,4 +57,4 @@ class SinkRecording {
   std::vector<Read> reads_;
 };
 
-}  // namespace sink_bench
+}  // namespace test_pulse
