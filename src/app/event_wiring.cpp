@@ -4,7 +4,7 @@
 
 namespace vardenkol {
 
-void connectEvents(FrmSpeakers& window, Controller& controller) {
+void ConnectEvents(FrmSpeakers& window, Controller& controller) {
   for (int channel = 0; channel < kChannelCount; ++channel) {
     QObject::connect(window.btnOpen(channel), &QPushButton::clicked, &window,
                      [&controller, channel] { controller.btnOpen_Click(channel); });

@@ -6,6 +6,6 @@
 namespace vardenkol {
 
 // Binds every click, both timers and the window's unloading to the controller's entry points.
-void connectEvents(FrmSpeakers& window, Controller& controller);
+void ConnectEvents(FrmSpeakers& window, Controller& controller);
 
 }  // namespace vardenkol

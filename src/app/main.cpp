@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(kApplicationTitle);
   // The classic look draws each frame's caption on its line, as the layout expects.
   QApplication::setStyle(QStyleFactory::create("Windows"));
-  installFontSubstitutes();
+  InstallFontSubstitutes();
 
   const std::string programDirectory =
       QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
@@ -56,11 +56,11 @@ int main(int argc, char** argv) {
   ProcessExit exit;
   Controller controller(programDirectory,
                         Platform{window, boxes, dialog, port, audio, settings, events, exit});
-  connectEvents(window, controller);
+  ConnectEvents(window, controller);
 
   // Before the start-up, so that its boxes, which wait for an operator, count as alive.
   ServiceWatchdog watchdog;
   watchdog.start();
-  startProgram(window, controller);
+  StartProgram(window, controller);
   return application.exec();
 }

@@ -2,7 +2,7 @@
 
 namespace vardenkol {
 
-void startProgram(FrmSpeakers& window, Controller& controller) {
+void StartProgram(FrmSpeakers& window, Controller& controller) {
   controller.Form_Load();
   window.show();
   window.Timer1.start();

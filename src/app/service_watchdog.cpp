@@ -21,7 +21,7 @@ struct WatchdogRequest {
   std::chrono::microseconds period;
 };
 
-std::optional<WatchdogRequest> requestFromServiceManager() {
+std::optional<WatchdogRequest> RequestFromServiceManager() {
   const char* socketPath = std::getenv("NOTIFY_SOCKET");
   const char* period = std::getenv("WATCHDOG_USEC");
   if (socketPath == nullptr || *socketPath == '\0' || period == nullptr) return std::nullopt;
@@ -36,7 +36,7 @@ std::optional<WatchdogRequest> requestFromServiceManager() {
 }  // namespace
 
 ServiceWatchdog::ServiceWatchdog() {
-  const auto request = requestFromServiceManager();
+  const auto request = RequestFromServiceManager();
   if (!request) return;
   socketPath_ = request->socketPath;
   timer_.setInterval(

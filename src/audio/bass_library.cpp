@@ -7,7 +7,7 @@ namespace vardenkol {
 namespace {
 
 template <typename Function>
-void bind(const SharedLibrary& library, const char* name, Function& function) {
+void Bind(const SharedLibrary& library, const char* name, Function& function) {
   function = reinterpret_cast<Function>(library.symbol(name));
 }
 
@@ -16,14 +16,14 @@ void bind(const SharedLibrary& library, const char* name, Function& function) {
 void BassLibrary::load(const std::string& path) {
   SharedLibrary library(path);
   Calls calls{};
-  bind(library, "BASS_GetVersion", calls.getVersion);
-  bind(library, "BASS_Init", calls.init);
-  bind(library, "BASS_Free", calls.free);
-  bind(library, "BASS_ErrorGetCode", calls.errorGetCode);
-  bind(library, "BASS_StreamCreateFile", calls.streamCreateFile);
-  bind(library, "BASS_StreamFree", calls.streamFree);
-  bind(library, "BASS_ChannelPlay", calls.channelPlay);
-  bind(library, "BASS_ChannelIsActive", calls.channelIsActive);
+  Bind(library, "BASS_GetVersion", calls.getVersion);
+  Bind(library, "BASS_Init", calls.init);
+  Bind(library, "BASS_Free", calls.free);
+  Bind(library, "BASS_ErrorGetCode", calls.errorGetCode);
+  Bind(library, "BASS_StreamCreateFile", calls.streamCreateFile);
+  Bind(library, "BASS_StreamFree", calls.streamFree);
+  Bind(library, "BASS_ChannelPlay", calls.channelPlay);
+  Bind(library, "BASS_ChannelIsActive", calls.channelIsActive);
   loaded_.emplace(Loaded{std::move(library), calls});
 }
 

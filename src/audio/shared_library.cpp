@@ -10,7 +10,7 @@ namespace vardenkol {
 
 namespace {
 
-[[noreturn]] void failWithLoaderReason() {
+[[noreturn]] void FailWithLoaderReason() {
   const char* reason = ::dlerror();
   throw Failure(std::string("De audiobibliotheek kon niet worden geladen: ") +
                 (reason ? reason : "onbekende reden"));
@@ -20,7 +20,7 @@ namespace {
 
 SharedLibrary::SharedLibrary(const std::string& path)
     : handle_(::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-  if (!handle_) failWithLoaderReason();
+  if (!handle_) FailWithLoaderReason();
 }
 
 SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept
@@ -38,7 +38,7 @@ SharedLibrary::~SharedLibrary() {
 void* SharedLibrary::symbol(const char* name) const {
   ::dlerror();
   void* address = ::dlsym(handle_, name);
-  if (!address) failWithLoaderReason();
+  if (!address) FailWithLoaderReason();
   return address;
 }
 

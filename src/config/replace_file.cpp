@@ -14,7 +14,7 @@ namespace vardenkol {
 
 namespace {
 
-std::string directoryOf(const std::string& path) {
+std::string DirectoryOf(const std::string& path) {
   const std::string parent = std::filesystem::path(path).parent_path().string();
   return parent.empty() ? "." : parent;
 }
@@ -47,14 +47,14 @@ class TemporaryFile {
 
 // Makes the rename itself durable. The new file is in place by then, so a failing sync
 // (some file systems refuse it) is not reported as a save that did not happen.
-void syncDirectory(const std::string& directory) {
+void SyncDirectory(const std::string& directory) {
   const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
 }
 
-bool writeAll(const WriteCall& write, int fd, std::string_view bytes) {
+bool WriteAll(const WriteCall& write, int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
@@ -70,7 +70,7 @@ bool writeAll(const WriteCall& write, int fd, std::string_view bytes) {
 
 }  // namespace
 
-void replaceFile(const std::string& path, std::string_view bytes, const std::string& description,
+void ReplaceFile(const std::string& path, std::string_view bytes, const std::string& description,
                  const WriteCall& write) {
   const auto fail = [&] { throw Failure(description + ": " + std::strerror(errno)); };
   const std::string temporaryPath = path + ".new";
@@ -82,13 +82,13 @@ void replaceFile(const std::string& path, std::string_view bytes, const std::str
   if (fd < 0) fail();
   TemporaryFile temporary(temporaryPath, fd);
 
-  if (!writeAll(write, temporary.fd(), bytes)) fail();
+  if (!WriteAll(write, temporary.fd(), bytes)) fail();
   if (::fsync(temporary.fd()) != 0) fail();
   if (!temporary.close()) fail();
 
   if (::rename(temporaryPath.c_str(), path.c_str()) != 0) fail();
   temporary.keep();
-  syncDirectory(directoryOf(path));
+  SyncDirectory(DirectoryOf(path));
 }
 
 }  // namespace vardenkol

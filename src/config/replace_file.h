@@ -16,7 +16,7 @@ using WriteCall = std::function<ssize_t(int fd, const void* data, std::size_t si
 // full disk at any moment leaves either the old file or the new one, never a mix.
 // Throws Failure with description (which names the system's reason) when it cannot;
 // the file at path is then untouched and no temporary file is left behind.
-void replaceFile(const std::string& path, std::string_view bytes, const std::string& description,
+void ReplaceFile(const std::string& path, std::string_view bytes, const std::string& description,
                  const WriteCall& write);
 
 }  // namespace vardenkol

@@ -11,7 +11,7 @@ SettingsFile::SettingsFile(std::string path, WriteCall write)
     : path_(std::move(path)), write_(std::move(write)) {}
 
 std::optional<std::vector<std::string>> SettingsFile::readFields() {
-  return readSettingsFields(path_);
+  return ReadSettingsFields(path_);
 }
 
 void SettingsFile::writeFields(const std::array<std::string, kChannelCount>& fields) {
@@ -26,7 +26,7 @@ void SettingsFile::writeFields(const std::array<std::string, kChannelCount>& fie
     }
     bytes += '"' + field + "\"\r\n";
   }
-  replaceFile(path_, bytes, notSaved, write_);
+  ReplaceFile(path_, bytes, notSaved, write_);
 }
 
 }  // namespace vardenkol

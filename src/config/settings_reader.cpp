@@ -63,7 +63,7 @@ class ByteSource {
 
 enum class Line { None, Read, TooLong };
 
-Line readLine(ByteSource& source, std::string& text) {
+Line ReadLine(ByteSource& source, std::string& text) {
   text.clear();
   bool any = false;
   bool tooLong = false;
@@ -84,7 +84,7 @@ Line readLine(ByteSource& source, std::string& text) {
   return Line::Read;
 }
 
-std::string fieldOf(const std::string& line) {
+std::string FieldOf(const std::string& line) {
   const std::size_t first = line.find('"');
   const std::size_t last = line.rfind('"');
   std::string field;
@@ -101,7 +101,7 @@ std::string fieldOf(const std::string& line) {
 
 }  // namespace
 
-std::optional<std::vector<std::string>> readSettingsFields(const std::string& path) {
+std::optional<std::vector<std::string>> ReadSettingsFields(const std::string& path) {
   // Non-blocking, so that a FIFO standing in the file's place cannot hang the start-up.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
@@ -112,9 +112,9 @@ std::optional<std::vector<std::string>> readSettingsFields(const std::string& pa
   std::vector<std::string> fields;
   std::string line;
   while (fields.size() < static_cast<std::size_t>(kChannelCount)) {
-    const Line read = readLine(source, line);
+    const Line read = ReadLine(source, line);
     if (read == Line::None) break;
-    fields.push_back(read == Line::TooLong ? std::string() : fieldOf(line));
+    fields.push_back(read == Line::TooLong ? std::string() : FieldOf(line));
   }
   return fields;
 }

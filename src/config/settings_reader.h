@@ -12,6 +12,6 @@ inline constexpr std::size_t kMaxSettingsLineLength = 32 * 1024;
 
 // The fields of the settings file at path, one a line, at most eight; nothing when it is
 // not a regular file that can be opened for reading.
-std::optional<std::vector<std::string>> readSettingsFields(const std::string& path);
+std::optional<std::vector<std::string>> ReadSettingsFields(const std::string& path);
 
 }  // namespace vardenkol

@@ -4,13 +4,13 @@
 
 namespace vardenkol {
 
-void installFontSubstitutes() {
+void InstallFontSubstitutes() {
   if (QFontDatabase::hasFamily(kWindowFontFamily)) return;
   // Metric-compatible with Arial, the closest widely installed face.
   QFont::insertSubstitution(kWindowFontFamily, "Liberation Sans");
 }
 
-QFont windowFont(qreal points, bool bold) {
+QFont WindowFont(qreal points, bool bold) {
   QFont font(kWindowFontFamily);
   font.setPointSizeF(points);
   font.setBold(bold);

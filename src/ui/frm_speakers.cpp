@@ -35,36 +35,36 @@ constexpr const char* kNoticeText =
     "\"Instellingen opslaan\".";
 
 // Places are laid out in twips, 15 to a pixel at 96 dots per inch.
-QRect twips(int left, int top, int width, int height) {
+QRect Twips(int left, int top, int width, int height) {
   constexpr int kPerPixel = 15;
   return {left / kPerPixel, top / kPerPixel, width / kPerPixel, height / kPerPixel};
 }
 
-QString arrayName(const char* name, int index) {
+QString ArrayName(const char* name, int index) {
   return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
 }
 
 template <typename Control>
-Control* place(Control* control, const QString& name, const QRect& geometry, const QFont& font) {
+Control* Place(Control* control, const QString& name, const QRect& geometry, const QFont& font) {
   control->setObjectName(name);
   control->setGeometry(geometry);
   control->setFont(font);
   return control;
 }
 
-QGroupBox* frame(QWidget* parent, const QString& name, const QRect& geometry,
+QGroupBox* Frame(QWidget* parent, const QString& name, const QRect& geometry,
                  const QString& caption, const QFont& font) {
-  return place(new QGroupBox(caption, parent), name, geometry, font);
+  return Place(new QGroupBox(caption, parent), name, geometry, font);
 }
 
-QPushButton* button(QWidget* parent, const QString& name, const QRect& geometry,
-                    const QString& caption, const QFont& font = windowFont()) {
-  return place(new QPushButton(caption, parent), name, geometry, font);
+QPushButton* Button(QWidget* parent, const QString& name, const QRect& geometry,
+                    const QString& caption, const QFont& font = WindowFont()) {
+  return Place(new QPushButton(caption, parent), name, geometry, font);
 }
 
-QLabel* label(QWidget* parent, const QString& name, const QRect& geometry, const QString& text,
-              const QFont& font = windowFont()) {
-  auto* label = place(new QLabel(text, parent), name, geometry, font);
+QLabel* Label(QWidget* parent, const QString& name, const QRect& geometry, const QString& text,
+              const QFont& font = WindowFont()) {
+  auto* label = Place(new QLabel(text, parent), name, geometry, font);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setWordWrap(true);
   return label;
@@ -78,8 +78,8 @@ FrmSpeakers::FrmSpeakers()
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName("frmSpeakers");
   setWindowTitle(kApplicationTitle);
-  setFont(windowFont());
-  setFixedSize(twips(0, 0, 7680, 6855).size());
+  setFont(WindowFont());
+  setFixedSize(Twips(0, 0, 7680, 6855).size());
 
   for (int channel = 0; channel < kChannelCount; ++channel) createChannelRow(channel);
   createRightColumn();
@@ -91,41 +91,41 @@ FrmSpeakers::FrmSpeakers()
 }
 
 void FrmSpeakers::createChannelRow(int channel) {
-  auto* row = frame(this, arrayName("Frame", channel), twips(120, 720 * channel, 3975, 735),
-                    QStringLiteral("Kanaal %1").arg(channel + 1), windowFont());
-  btnOpen_[channel] = button(row, arrayName("btnOpen", channel), twips(120, 240, 1935, 375),
+  auto* row = Frame(this, ArrayName("Frame", channel), Twips(120, 720 * channel, 3975, 735),
+                    QStringLiteral("Kanaal %1").arg(channel + 1), WindowFont());
+  btnOpen_[channel] = Button(row, ArrayName("btnOpen", channel), Twips(120, 240, 1935, 375),
                              "Open nieuw geluid...");
   Command1_[channel] =
-      button(row, arrayName("Command1", channel), twips(2280, 240, 975, 375), "Test");
+      Button(row, ArrayName("Command1", channel), Twips(2280, 240, 975, 375), "Test");
   Sensor_[channel] = new IndicatorSquare(row);
-  Sensor_[channel]->setObjectName(arrayName("Sensor", channel));
-  Sensor_[channel]->setGeometry(twips(3480, 240, 375, 375));
+  Sensor_[channel]->setObjectName(ArrayName("Sensor", channel));
+  Sensor_[channel]->setGeometry(Twips(3480, 240, 375, 375));
 }
 
 void FrmSpeakers::createRightColumn() {
-  const QFont caption = windowFont(kWindowFontPoints, true);
+  const QFont caption = WindowFont(kWindowFontPoints, true);
 
-  auto* status = frame(this, "Frame2", twips(4200, 0, 3375, 735), "Status", caption);
-  Status_ = label(status, "Status", twips(120, 240, 3015, 495),
+  auto* status = Frame(this, "Frame2", Twips(4200, 0, 3375, 735), "Status", caption);
+  Status_ = Label(status, "Status", Twips(120, 240, 3015, 495),
                   "Verbinding met de externe interface controleren...");
 
-  test_ = button(this, "test", twips(4200, 840, 1335, 375), "Test kanalen");
-  Opslaan_ = button(this, "Opslaan", twips(5640, 840, 1935, 375), "Instellingen opslaan",
-                    windowFont(kLargePoints));
+  test_ = Button(this, "test", Twips(4200, 840, 1335, 375), "Test kanalen");
+  Opslaan_ = Button(this, "Opslaan", Twips(5640, 840, 1935, 375), "Instellingen opslaan",
+                    WindowFont(kLargePoints));
 
-  auto* info = frame(this, "Frame4", twips(4200, 1200, 3375, 3255), "Info", caption);
-  label(info, "Label3", twips(120, 240, 3135, 3015), kInfoText);
+  auto* info = Frame(this, "Frame4", Twips(4200, 1200, 3375, 3255), "Info", caption);
+  Label(info, "Label3", Twips(120, 240, 3135, 3015), kInfoText);
 
   auto* converter =
-      frame(this, "Frame1", twips(4200, 4440, 3375, 1335), "Over kanaal 7 en 8", caption);
-  auto* converterText = label(converter, "Label1", twips(120, 240, 2775, 975), kConverterText,
-                              windowFont(kLargePoints));
+      Frame(this, "Frame1", Twips(4200, 4440, 3375, 1335), "Over kanaal 7 en 8", caption);
+  auto* converterText = Label(converter, "Label1", Twips(120, 240, 2775, 975), kConverterText,
+                              WindowFont(kLargePoints));
   converterText->setAutoFillBackground(true);
 }
 
 void FrmSpeakers::createNotice() {
-  auto* notice = frame(this, "Frame3", twips(120, 5760, 7455, 975), QString(), windowFont());
-  label(notice, "Label2", twips(120, 240, 7095, 615), kNoticeText);
+  auto* notice = Frame(this, "Frame3", Twips(120, 5760, 7455, 975), QString(), WindowFont());
+  Label(notice, "Label2", Twips(120, 240, 7095, 615), kNoticeText);
 }
 
 void FrmSpeakers::setFocusOrder() {
@@ -142,7 +142,7 @@ void FrmSpeakers::setFocusOrder() {
 }
 
 void FrmSpeakers::setOpenCaption(int channel, const std::string& caption) {
-  btnOpen_.at(channel)->setText(toQt(caption));
+  btnOpen_.at(channel)->setText(ToQt(caption));
 }
 
 Colour FrmSpeakers::sensorColour(int channel) const {
@@ -154,7 +154,7 @@ void FrmSpeakers::setSensorColour(int channel, Colour colour) {
 }
 
 void FrmSpeakers::setStatus(const std::string& text) {
-  Status_->setText(toQt(text));
+  Status_->setText(ToQt(text));
 }
 
 void* FrmSpeakers::nativeHandle() {

@@ -9,7 +9,7 @@ namespace vardenkol {
 
 namespace {
 
-QMessageBox::Icon qtIcon(BoxIcon icon) {
+QMessageBox::Icon QtIcon(BoxIcon icon) {
   switch (icon) {
     case BoxIcon::Error:
       return QMessageBox::Critical;
@@ -21,21 +21,21 @@ QMessageBox::Icon qtIcon(BoxIcon icon) {
   return QMessageBox::NoIcon;
 }
 
-QString title(const std::optional<std::string>& caption) {
-  return caption ? toQt(*caption) : QString(kApplicationTitle);
+QString Title(const std::optional<std::string>& caption) {
+  return caption ? ToQt(*caption) : QString(kApplicationTitle);
 }
 
 }  // namespace
 
 void QtMessageBoxes::show(const std::string& text, const std::optional<std::string>& caption,
                           BoxIcon icon) {
-  QMessageBox box(qtIcon(icon), title(caption), toQt(text), QMessageBox::Ok, parent_);
+  QMessageBox box(QtIcon(icon), Title(caption), ToQt(text), QMessageBox::Ok, parent_);
   box.exec();
 }
 
 void QtMessageBoxes::open(const std::string& text, const std::optional<std::string>& caption,
                           BoxIcon icon, std::function<void()> closed) {
-  auto* box = new QMessageBox(qtIcon(icon), title(caption), toQt(text), QMessageBox::Ok, parent_);
+  auto* box = new QMessageBox(QtIcon(icon), Title(caption), ToQt(text), QMessageBox::Ok, parent_);
   QObject::connect(box, &QDialog::finished, box, [box, closed = std::move(closed)] {
     box->deleteLater();
     closed();

@@ -8,25 +8,25 @@
 namespace vardenkol {
 
 void QtOpenFileDialog::ShowOpen() {
-  QFileDialog dialog(parent_, toQt(DialogTitle));
+  QFileDialog dialog(parent_, ToQt(DialogTitle));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode((Flags & kFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   // The file-type box names the type alone; the pattern still filters.
   dialog.setOption(QFileDialog::HideNameFilterDetails);
-  dialog.setNameFilters(qtNameFilters(Filter));
+  dialog.setNameFilters(QtNameFilters(Filter));
   // Opens where the last chosen file lies, with its name filled in.
-  if (!FileName.empty()) dialog.selectFile(toQt(FileName));
+  if (!FileName.empty()) dialog.selectFile(ToQt(FileName));
 
   if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-    FileName = fromQt(dialog.selectedFiles().constFirst());
+    FileName = FromQt(dialog.selectedFiles().constFirst());
     return;
   }
   throw Failure("Cancel was selected.");
 }
 
-QStringList qtNameFilters(const std::string& filter) {
-  const QStringList parts = toQt(filter).split(u'|');
+QStringList QtNameFilters(const std::string& filter) {
+  const QStringList parts = ToQt(filter).split(u'|');
   QStringList filters;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     const QString patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts).join(u' ');

@@ -25,6 +25,6 @@ class QtOpenFileDialog : public OpenFileDialog {
 
 // "description|pattern|description|pattern" with patterns like "*.wav;*.wave", as Qt's
 // name filters "description (*.wav *.wave)".
-QStringList qtNameFilters(const std::string& filter);
+QStringList QtNameFilters(const std::string& filter);
 
 }  // namespace vardenkol

@@ -22,7 +22,7 @@ struct AtShow {
 class ProgramStart : public ControllerTest {
  protected:
   ProgramStart() {
-    connectEvents(frm, wired);
+    ConnectEvents(frm, wired);
     frm.installEventFilter(&showWatch);
   }
 
@@ -49,7 +49,7 @@ class ProgramStart : public ControllerTest {
 };
 
 TEST_F(ProgramStart, StartUpThenShowThenTheTicks) {
-  startProgram(frm, wired);
+  StartProgram(frm, wired);
 
   ASSERT_TRUE(atShow) << "the window was not shown";
   EXPECT_TRUE(atShow->startUpDone) << "shown before the start-up ran";
@@ -61,7 +61,7 @@ TEST_F(ProgramStart, StartUpThenShowThenTheTicks) {
 TEST_F(ProgramStart, FatalStartUpCheckEndsItBeforeTheShow) {
   audio.loadFails = true;
 
-  EXPECT_THROW(startProgram(frm, wired), ProgramEnded);
+  EXPECT_THROW(StartProgram(frm, wired), ProgramEnded);
 
   EXPECT_FALSE(atShow) << "the window was shown";
   EXPECT_FALSE(frm.Timer1.isActive() || frm.Timer2.isActive());

@@ -19,7 +19,7 @@ namespace {
 class TickFailureBox : public ControllerTest {
  protected:
   TickFailureBox() {
-    connectEvents(frm, wired);
+    ConnectEvents(frm, wired);
     // Playing time passes with the ticks: each sound lasts a few of them.
     QObject::connect(&frm.Timer1, &QTimer::timeout, [this] {
       ++ticks;

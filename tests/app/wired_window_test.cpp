@@ -27,7 +27,7 @@ std::string contentsOf(const std::filesystem::path& path) {
 
 class WiredWindow : public ControllerTest {
  protected:
-  WiredWindow() { connectEvents(frm, wired); }
+  WiredWindow() { ConnectEvents(frm, wired); }
 
   // Runs the event loop until `done` holds, for at most ten seconds.
   void processEventsUntil(const std::function<bool()>& done) {

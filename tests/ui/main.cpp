@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
   // No display needed, unless one is asked for; listing the tests at build time runs this too.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  vardenkol::installFontSubstitutes();
+  vardenkol::InstallFontSubstitutes();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -21,7 +21,7 @@ struct FilterCase {
 class NameFilters : public testing::TestWithParam<FilterCase> {};
 
 TEST_P(NameFilters, BecomeQtFilters) {
-  EXPECT_EQ(qtNameFilters(GetParam().filter), GetParam().expected);
+  EXPECT_EQ(QtNameFilters(GetParam().filter), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Filters, NameFilters,

@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  vardenkol::installFontSubstitutes();
+  vardenkol::InstallFontSubstitutes();
   vardenkol::FrmSpeakers window;
   window.show();
 
