@@ -154,16 +154,10 @@ class AlsaOutput final : public Output {
       const bool running = snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING;
       snd_pcm_sframes_t delay = 0;
       const bool timed = running && snd_pcm_delay(pcm_, &delay) == 0;
-      const auto now = std::chrono::steady_clock::now();
       // The device, or the server behind it, played everything it had: this period comes late.
-      if (running && (room >= geometry_.buffer || (timed && delay <= 0 && ran_dry(now))) &&
-          !counted_late) {
+      if (running && (room >= geometry_.buffer || (timed && delay <= 0)) && !counted_late) {
         came_late();
         counted_late = true;
-      }
-      if (timed) {
-        last_delay_ = delay;
-        last_delay_at_ = now;
       }
       if (room >= geometry_.period) {
         const snd_pcm_sframes_t early = timed ? frames_early(room, delay) : 0;
@@ -177,15 +171,6 @@ class AlsaOutput final : public Output {
       if (ready < 0 && !recover(ready)) return false;
     }
     return true;
-  }
-
-  // Whether the device can have played all it held by `now`, going by the last delay read.
-  // A server's estimate of the delay can start over at 0 now and then (PipeWire's pulse
-  // server does), far sooner than its frames could have played: no period came late then.
-  bool ran_dry(std::chrono::steady_clock::time_point now) const {
-    const auto played =
-        std::chrono::duration<double>(now - last_delay_at_).count() * geometry_.rate;
-    return static_cast<double>(last_delay_) - played < static_cast<double>(geometry_.period);
   }
 
   // How many frames too soon the next period would come now: what the device holds ahead of
@@ -247,8 +232,6 @@ class AlsaOutput final : public Output {
   // The output thread's own.
   snd_pcm_uframes_t queued_ = geometry_.queued;
   std::chrono::steady_clock::time_point last_late_;
-  snd_pcm_sframes_t last_delay_ = 0;
-  std::chrono::steady_clock::time_point last_delay_at_;
   std::vector<float> frames_;
   const std::vector<std::optional<Speaker>> layout_;
   std::atomic<bool> stopping_{false};
