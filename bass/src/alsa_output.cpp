@@ -152,6 +152,7 @@ class AlsaOutput final : public Output {
       }
       const auto room = static_cast<snd_pcm_uframes_t>(avail);
       const bool running = snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING;
+      if (running) watch_takes(room);
       snd_pcm_sframes_t delay = 0;
       const bool timed = running && snd_pcm_delay(pcm_, &delay) == 0;
       // The device, or the server behind it, played everything it had: this period comes late.
@@ -176,10 +177,25 @@ class AlsaOutput final : public Output {
   // How many frames too soon the next period would come now: what the device holds ahead of
   // the speaker (a server's own buffering included) beyond the queued mark.
   snd_pcm_sframes_t frames_early(snd_pcm_uframes_t room, snd_pcm_sframes_t delay) const {
-    // Less than a period left on our side: a server whose own latency is above the mark
-    // must not starve for it.
-    if (geometry_.buffer - room < geometry_.period) return 0;
+    // Less left on our side than the device takes at once: it would starve at its next take
+    // however little it holds beyond that.
+    if (geometry_.buffer - room < largest_take_) return 0;
     return delay - static_cast<snd_pcm_sframes_t>(queued_ - geometry_.period);
+  }
+
+  // Learns how much the device takes from our side at once: a card a period or less, a
+  // PipeWire server a whole graph cycle (256 frames by default), which our side must still
+  // hold when the cycle comes. Only a fall between two looks less than a period apart counts,
+  // so that a thread kept waiting does not take two cycles for one.
+  void watch_takes(snd_pcm_uframes_t room) {
+    const auto now = std::chrono::steady_clock::now();
+    const snd_pcm_uframes_t held = geometry_.buffer - std::min(room, geometry_.buffer);
+    const auto period_time = std::chrono::microseconds(geometry_.period * 1000000 / geometry_.rate);
+    if (held < held_ && now - held_at_ < period_time) {
+      largest_take_ = std::min(std::max(largest_take_, held_ - held), geometry_.buffer / 2);
+    }
+    held_ = held;
+    held_at_ = now;
   }
 
   // False when the device has gone away.
@@ -200,6 +216,7 @@ class AlsaOutput final : public Output {
         return false;
       }
     }
+    held_ += written;
     return true;
   }
 
@@ -223,6 +240,7 @@ class AlsaOutput final : public Output {
   // Counts an underrun and restarts the device after one; false when it cannot go on.
   bool recover(int error) {
     if (error == -EPIPE) came_late();
+    held_ = 0;
     return snd_pcm_recover(pcm_, error, 1) >= 0;
   }
 
@@ -232,6 +250,9 @@ class AlsaOutput final : public Output {
   // The output thread's own.
   snd_pcm_uframes_t queued_ = geometry_.queued;
   std::chrono::steady_clock::time_point last_late_;
+  snd_pcm_uframes_t largest_take_ = geometry_.period;
+  snd_pcm_uframes_t held_ = 0;  // frames on our side at the last look
+  std::chrono::steady_clock::time_point held_at_;
   std::vector<float> frames_;
   const std::vector<std::optional<Speaker>> layout_;
   std::atomic<bool> stopping_{false};
