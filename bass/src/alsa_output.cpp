@@ -177,9 +177,9 @@ class AlsaOutput final : public Output {
   // How many frames too soon the next period would come now: what the device holds ahead of
   // the speaker (a server's own buffering included) beyond the queued mark.
   snd_pcm_sframes_t frames_early(snd_pcm_uframes_t room, snd_pcm_sframes_t delay) const {
-    // Less left on our side than the device takes at once: it would starve at its next take
-    // however little it holds beyond that.
-    if (geometry_.buffer - room < largest_take_) return 0;
+    // Less left on our side than the device takes at once and a period to spare: it would
+    // starve at its next take however little it holds beyond that.
+    if (geometry_.buffer - room < largest_take_ + geometry_.period) return 0;
     return delay - static_cast<snd_pcm_sframes_t>(queued_ - geometry_.period);
   }
 
