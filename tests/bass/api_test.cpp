@@ -7,6 +7,7 @@
 
 #include "bass.h"
 #include "capture_session.h"
+#include "file_bytes.h"
 
 namespace bass_test {
 namespace {
@@ -151,7 +152,7 @@ TEST_P(FileRefused, WithItsCode) {
   std::string path = dir.file("sound.wav");
   switch (bad.kind) {
     case BadFile::bytes:
-      write_bytes(path, bad.content);
+      test_support::writeBytes(path, bad.content);
       break;
     case BadFile::directory:
       std::filesystem::create_directory(path);

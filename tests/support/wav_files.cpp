@@ -3,9 +3,10 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <fstream>
 #include <numbers>
 #include <stdexcept>
+
+#include "file_bytes.h"
 
 namespace bass_test {
 
@@ -45,13 +46,8 @@ std::string write_sparse_wav(const std::string& path, int channels, int rate,
   put(16, 2);
   header += "data";
   put(data, 4);
-  write_bytes(path, header);
+  test_support::writeBytes(path, header);
   std::filesystem::resize_file(path, header.size() + data);
-  return path;
-}
-
-std::string write_bytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
   return path;
 }
 

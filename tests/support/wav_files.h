@@ -17,9 +17,6 @@ std::string write_sound(const std::string& path, int format, int channels, int r
 // long sound of silence that costs no disk. Returns `path`.
 std::string write_sparse_wav(const std::string& path, int channels, int rate, std::uint32_t frames);
 
-// Writes `bytes` as the whole file; returns `path`.
-std::string write_bytes(const std::string& path, const std::string& bytes);
-
 // A cosine of this frequency and amplitude: it starts at full level, so the first sample
 // shows where a sound begins.
 std::vector<float> tone(double frequency, int rate, std::size_t frames, float amplitude);
