@@ -23,6 +23,8 @@
 #include "bass.h"
 #include "sink_recording.h"
 #include "sound_servers.h"
+#include "speaker_flags.h"
+#include "spread.h"
 #include "temporary_directory.h"
 #include "wav_files.h"
 
@@ -30,16 +32,13 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using bass_bench::milliseconds;
 
-constexpr std::uint32_t front_left = 0x11000000;
+constexpr std::uint32_t front_left = bass_test::channel_speakers[0].flag;
 constexpr float heard_level = 0.1F;
 constexpr std::size_t tone_frames = 48000 * 3;  // ends after any recorder has started
 constexpr auto play_retry = 5ms;
 constexpr auto patience = 20s;
-
-double milliseconds(Clock::duration duration) {
-  return std::chrono::duration<double, std::milli>(duration).count();
-}
 
 // Polls `condition` every few milliseconds; false if it does not hold within the patience.
 template <typename Condition>
@@ -71,11 +70,9 @@ void print(const char* what, std::vector<double> times) {
     std::printf("  %-28s none measured\n", what);
     return;
   }
-  std::sort(times.begin(), times.end());
-  const std::size_t n = times.size();
-  const double median = n % 2 == 1 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
-  std::printf("  %-28s median %6.0f ms  worst %6.0f ms  best %6.0f ms  (%zu)\n", what, median,
-              times.back(), times.front(), n);
+  const bass_bench::Spread spread = bass_bench::spread_of(times);
+  std::printf("  %-28s median %6.0f ms  worst %6.0f ms  best %6.0f ms  (%zu)\n", what,
+              spread.median, spread.worst, spread.best, times.size());
 }
 
 bool measure(const test_pulse::SoundServerKind& kind, int restarts) {

@@ -4,7 +4,6 @@
 //
 //   e2e_latency [pulseaudio|pipewire]
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -16,6 +15,7 @@
 #include "program_directory.h"
 #include "sink_recording.h"
 #include "sound_servers.h"
+#include "spread.h"
 #include "tones.h"
 
 namespace {
@@ -68,14 +68,13 @@ int Run(const test_pulse::SoundServerKind& kind) {
   std::vector<double> latencies;
   for (int trigger = 0; trigger < kTriggers; ++trigger) {
     const auto latency = recording.time_of(heard[trigger + 1].start) - written[trigger];
-    latencies.push_back(std::chrono::duration<double, std::milli>(latency).count());
+    latencies.push_back(bass_bench::milliseconds(latency));
   }
-  std::sort(latencies.begin(), latencies.end());
+  const bass_bench::Spread spread = bass_bench::spread_of(latencies);
   std::printf(
       "%s, frame written to first sample heard, %d triggers: median %.1f ms, worst %.1f ms"
       " (best %.1f ms)\n",
-      kind.name, kTriggers, (latencies[kTriggers / 2 - 1] + latencies[kTriggers / 2]) / 2,
-      latencies.back(), latencies.front());
+      kind.name, kTriggers, spread.median, spread.worst, spread.best);
   return 0;
 }
 

@@ -19,6 +19,7 @@
 #include "sdl_peer.h"
 #include "sink_recording.h"
 #include "sound_servers.h"
+#include "speaker_flags.h"
 #include "temporary_directory.h"
 #include "underruns.h"
 #include "wav_files.h"
@@ -28,9 +29,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// The program's eight channel flags, one speaker each.
-constexpr std::uint32_t speaker_flags[] = {0x11000000, 0x21000000, 0x12000000, 0x22000000,
-                                           0x13000000, 0x23000000, 0x24000000, 0x14000000};
 constexpr float silent_level = 1e-4F;
 constexpr std::size_t shortest_gap = 48;  // one millisecond
 
@@ -71,7 +69,8 @@ Span play_ours(const std::vector<std::string>& paths, std::chrono::seconds lengt
   }
   std::vector<std::uint32_t> handles;
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    handles.push_back(BASS_StreamCreateFile(0, paths[i].c_str(), 0, 0, speaker_flags[i]));
+    handles.push_back(
+        BASS_StreamCreateFile(0, paths[i].c_str(), 0, 0, bass_test::channel_speakers[i].flag));
   }
   std::this_thread::sleep_for(300ms);
   const Clock::time_point from = Clock::now();
@@ -107,7 +106,7 @@ int run(const test_pulse::SoundServerKind& kind, std::chrono::seconds length) {
   const auto frames = static_cast<std::size_t>(length.count()) * 48000;
   std::vector<std::vector<float>> tones;
   std::vector<std::string> paths;
-  for (std::size_t i = 0; i < std::size(speaker_flags); ++i) {
+  for (std::size_t i = 0; i < bass_test::channel_speakers.size(); ++i) {
     tones.push_back(tone_of(i, frames));
     paths.push_back(bass_test::write_sound(dir.file(std::to_string(i) + ".wav"),
                                            SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 48000,

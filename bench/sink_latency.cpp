@@ -21,6 +21,8 @@
 #include "sdl_peer.h"
 #include "sink_recording.h"
 #include "sound_servers.h"
+#include "speaker_flags.h"
+#include "spread.h"
 #include "temporary_directory.h"
 #include "underruns.h"
 #include "wav_files.h"
@@ -29,8 +31,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using bass_bench::milliseconds;
 
-constexpr std::uint32_t front_left = 0x11000000;
+constexpr std::uint32_t front_left = bass_test::channel_speakers[0].flag;
 constexpr float heard_level = 0.1F;
 constexpr auto spacing = 150ms;  // longer than a burst and any latency
 
@@ -38,25 +41,6 @@ struct Trigger {
   bool ours;
   Clock::time_point when;
 };
-
-struct Figures {
-  double median = 0;
-  double worst = 0;
-  double best = 0;
-  std::size_t unheard = 0;
-};
-
-Figures figures_of(std::vector<double> latencies, std::size_t unheard) {
-  Figures result;
-  result.unheard = unheard;
-  if (latencies.empty()) return result;
-  std::sort(latencies.begin(), latencies.end());
-  const std::size_t n = latencies.size();
-  result.median = n % 2 == 1 ? latencies[n / 2] : (latencies[n / 2 - 1] + latencies[n / 2]) / 2;
-  result.worst = latencies.back();
-  result.best = latencies.front();
-  return result;
-}
 
 // The first frame from `from` on that is heard, or none before `until`.
 std::optional<std::size_t> onset(const std::vector<float>& samples, std::size_t from,
@@ -67,13 +51,9 @@ std::optional<std::size_t> onset(const std::vector<float>& samples, std::size_t 
   return std::nullopt;
 }
 
-double milliseconds(Clock::duration duration) {
-  return std::chrono::duration<double, std::milli>(duration).count();
-}
-
-void print(const char* who, const Figures& f) {
+void print(const char* who, const bass_bench::Spread& f, std::size_t unheard) {
   std::printf("  %-8s median %5.1f ms  worst %5.1f ms  best %5.1f ms%s\n", who, f.median, f.worst,
-              f.best, f.unheard != 0 ? "  (some unheard)" : "");
+              f.best, unheard != 0 ? "  (some unheard)" : "");
 }
 
 bool measure(const test_pulse::SoundServerKind& kind, int triggers) {
@@ -138,16 +118,16 @@ bool measure(const test_pulse::SoundServerKind& kind, int triggers) {
     }
     latencies[trigger.ours].push_back(milliseconds(recording.time_of(*found) - trigger.when));
   }
-  const Figures own = figures_of(latencies[1], unheard[1]);
-  const Figures sdl = figures_of(latencies[0], unheard[0]);
+  const bass_bench::Spread own = bass_bench::spread_of(latencies[1]);
+  const bass_bench::Spread sdl = bass_bench::spread_of(latencies[0]);
   std::printf("%s, %d triggers each, call to first sample at the sink:\n", kind.name, triggers);
-  print("ours", own);
+  print("ours", own, unheard[1]);
   std::printf("           (the library's device got late %llu times)\n",
               static_cast<unsigned long long>(late));
-  print("SDL", sdl);
+  print("SDL", sdl, unheard[0]);
   std::printf("  ours/SDL: median %.2f  worst %.2f\n", own.median / sdl.median,
               own.worst / sdl.worst);
-  return own.unheard == 0 && sdl.unheard == 0;
+  return unheard[1] == 0 && unheard[0] == 0;
 }
 
 }  // namespace
