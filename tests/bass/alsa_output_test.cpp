@@ -14,6 +14,7 @@
 #include "alsa_output.h"
 #include "bass.h"
 #include "capture_session.h"
+#include "sink_recording.h"
 #include "sound_servers.h"
 #include "speaker_flags.h"
 
@@ -74,12 +75,12 @@ TEST_P(ServerSink, EachFlagIsHeardOnItsSpeakerOnly) {
     handles.push_back(BASS_StreamCreateFile(0, path.c_str(), 0, 0, channel_speakers[channel].flag));
     ASSERT_NE(handles.back(), 0U) << BASS_ErrorGetCode();
   }
-  test_pulse::MonitorRecording recording(*server);
+  test_pulse::SinkRecording recording(*server);
   for (std::uint32_t handle : handles) ASSERT_EQ(BASS_ChannelPlay(handle, 0), 1);
   for (std::uint32_t handle : handles) ASSERT_TRUE(wait_until_ended(handle));
   // The device's buffer and parec's latency: wait until the recording has every tone's end.
   const auto all_ended = [&] {
-    const std::vector<float> frames = recording.frames_so_far();
+    const std::vector<float> frames = recording.frames();
     return std::all_of(channel_speakers.begin(), channel_speakers.end(), [&](const auto& speaker) {
       const std::vector<float> samples =
           test_pulse::sink_channel(frames, index_of_sink_channel(speaker.name));
@@ -89,7 +90,7 @@ TEST_P(ServerSink, EachFlagIsHeardOnItsSpeakerOnly) {
     });
   };
   ASSERT_TRUE(test_pulse::wait_for(all_ended)) << "the monitor never heard every tone end";
-  const std::vector<float> frames = recording.stop();
+  const std::vector<float> frames = recording.frames();
 
   for (std::size_t channel = 0; channel < channel_speakers.size(); ++channel) {
     const std::size_t sink = index_of_sink_channel(channel_speakers[channel].name);

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "pulse_server.h"
+#include "sink_recording.h"
 #include "wav_files.h"
 
 namespace e2e {

@@ -10,6 +10,7 @@
 
 #include "audio/bass_library.h"
 #include "controller_fixture.h"
+#include "sink_recording.h"
 #include "sound_servers.h"
 #include "wav_files.h"
 
@@ -106,7 +107,7 @@ TEST_P(SoundServerGone, ChannelsEndAndTheProgramGoesOnWithoutABox) {
 TEST_P(SoundServerGone, AfterTheServerReturnsATestButtonIsHeardOnItsSpeaker) {
   ASSERT_NO_FATAL_FAILURE(loseTheServerWhileAllPlay());
   server->start();
-  test_pulse::MonitorRecording recording(*server);
+  test_pulse::SinkRecording recording(*server);
   // Channel 7's Test button: the side right speaker, a slot that a wrong map misplaces.
   constexpr int channel = 6;
   for (int ticks = 0; ticks < kPatienceTicks && !real.IsPlaying(channel); ++ticks) {
@@ -121,7 +122,7 @@ TEST_P(SoundServerGone, AfterTheServerReturnsATestButtonIsHeardOnItsSpeaker) {
   }
   // Long enough for the sound to pass the device's and the recorder's buffers.
   for (int ticks = 0; ticks < 20; ++ticks) realTick();
-  const std::vector<float> frames = recording.stop();
+  const std::vector<float> frames = recording.frames();
   const std::size_t side_right = 7;
   for (std::size_t sink = 0; sink < test_pulse::sink_channels.size(); ++sink) {
     const std::size_t loud = loudSamples(test_pulse::sink_channel(frames, sink));

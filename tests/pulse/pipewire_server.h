@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "child_process.h"
-#include "monitor_recording.h"
 #include "sound_server.h"
 
 namespace test_pulse {

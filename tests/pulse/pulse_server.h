@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "child_process.h"
-#include "monitor_recording.h"
 #include "sound_server.h"
 
 namespace test_pulse {

@@ -83,10 +83,7 @@ std::vector<float> SinkRecording::frames() const {
 
 std::vector<float> SinkRecording::channel(std::size_t index) const {
   std::lock_guard lock(mutex_);
-  std::vector<float> samples;
-  samples.reserve(samples_.size() / channels);
-  for (std::size_t i = index; i < samples_.size(); i += channels) samples.push_back(samples_[i]);
-  return samples;
+  return sink_channel(samples_, index);
 }
 
 SinkRecording::Clock::time_point SinkRecording::time_of(std::size_t frame) const {
@@ -115,6 +112,13 @@ std::size_t SinkRecording::frame_at(Clock::time_point time) const {
   const std::size_t near = after->frames_so_far;
   const double offset = std::chrono::duration<double>(time - bound_of(near)).count() * rate;
   return static_cast<std::size_t>(std::max(0.0, static_cast<double>(near) + offset));
+}
+
+std::vector<float> sink_channel(const std::vector<float>& frames, std::size_t channel) {
+  std::vector<float> samples;
+  samples.reserve(frames.size() / channels);
+  for (std::size_t i = channel; i < frames.size(); i += channels) samples.push_back(frames[i]);
+  return samples;
 }
 
 }  // namespace test_pulse

@@ -57,4 +57,7 @@ class SinkRecording {
   std::vector<Read> reads_;
 };
 
+// One channel of interleaved sink frames.
+std::vector<float> sink_channel(const std::vector<float>& frames, std::size_t channel);
+
 }  // namespace test_pulse
