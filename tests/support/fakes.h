@@ -196,8 +196,10 @@ class FakeJournal : public Journal {
 
 // Every fake at once, for a controller over fakes.
 struct Fakes {
-  Platform platform() {
-    return {window, boxes, dialog, port, audio, settings, events, exit, journal};
+  Platform platform() { return platform(audio, settings); }
+  // With a real audio library or settings store in place of the fake.
+  Platform platform(AudioLibrary& audioLibrary, SettingsStore& store) {
+    return {window, boxes, dialog, port, audioLibrary, store, events, exit, journal};
   }
 
   CallLog log;
