@@ -3,68 +3,54 @@
 // the start-up took is written back and reads back unchanged.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "config/settings_file.h"
 #include "core/controller.h"
 #include "fakes.h"
+#include "invariant.h"
 #include "program_directory.h"
 
 namespace {
 
 using namespace vardenkol;
 using namespace vardenkol::testing;
-
-void require(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "invariant broken: %s\n", what);
-  std::abort();
-}
+using fuzz::Require;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fuzz::KeepWorkingDirectory keep;
-  const std::string path = (fuzz::programDirectory() / "settings.dat").string();
+  const std::string path = (fuzz::ProgramDirectory() / "settings.dat").string();
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
   SettingsFile settings(path);
   const auto fields = settings.readFields();
-  require(fields.has_value(), "a regular file that cannot be read");
-  require(fields->size() <= kChannelCount, "more than eight fields");
+  Require(fields.has_value(), "a regular file that cannot be read");
+  Require(fields->size() <= kChannelCount, "more than eight fields");
   for (const std::string& field : *fields) {
-    require(field.find_first_of(std::string("\0\r\n", 3)) == std::string::npos,
+    Require(field.find_first_of(std::string("\0\r\n", 3)) == std::string::npos,
             "a field with a NUL or a line end");
   }
 
-  CallLog log;
-  FakeWindow window;
-  FakeBoxes boxes{log};
-  FakeDialog dialog;
-  FakePort port{log};
-  FakeAudio audio{log};
-  FakeEventPump events;
-  FakeExit exit;
-  Controller controller(fuzz::programDirectory().string(),
-                        Platform{window, boxes, dialog, port, audio, settings, events, exit});
+  Fakes fakes;
+  Controller controller(fuzz::ProgramDirectory().string(), fakes.platform(fakes.audio, settings));
   try {
     controller.Form_Load();
   } catch (const ProgramEnded&) {
-    require(false, "the start-up ended the program");
+    Require(false, "the start-up ended the program");
   }
   const auto loaded = controller.SoundFile;
 
   controller.Opslaan_Click();
-  require(boxes.shown.empty(), "the save of what the start-up read failed");
+  Require(fakes.boxes.shown.empty(), "the save of what the start-up read failed");
   const auto saved = settings.readFields();
-  require(saved.has_value() && saved->size() == kChannelCount, "the save wrote no eight lines");
+  Require(saved.has_value() && saved->size() == kChannelCount, "the save wrote no eight lines");
   for (int channel = 0; channel < kChannelCount; ++channel) {
     const bool kept = !loaded[channel].empty() && loaded[channel] != " ";
-    require((*saved)[channel] == (kept ? loaded[channel] : " "), "a setting lost by the save");
+    Require((*saved)[channel] == (kept ? loaded[channel] : " "), "a setting lost by the save");
   }
   return 0;
 }

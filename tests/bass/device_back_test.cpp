@@ -11,7 +11,6 @@
 
 #include "bass.h"
 #include "capture_session.h"
-#include "output_choice.h"
 
 namespace bass_test {
 namespace {
@@ -169,7 +168,7 @@ class OutputThatGoes final : public bass::Output {
 
 TEST(DeviceAway, FreeDoesNotWaitForAnAttemptToOpenItThatHangs) {
   auto server = std::make_shared<HangingServer>();
-  bass::use_output([server](std::uint32_t, int channels) {
+  const OpenerInPlace opener([server](std::uint32_t, int channels) {
     if (server->attempts++ == 0) {
       return bass::OpenedOutput{std::make_unique<OutputThatGoes>(server, channels)};
     }
@@ -186,7 +185,6 @@ TEST(DeviceAway, FreeDoesNotWaitForAnAttemptToOpenItThatHangs) {
   server->release();
   EXPECT_TRUE(returned) << "BASS_Free waited for the attempt";
   EXPECT_EQ(freed.get(), 1);
-  Capture::uninstall();
 }
 
 }  // namespace

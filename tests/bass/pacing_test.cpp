@@ -1,7 +1,7 @@
 // The output's pacing against device histories played on simulated time: a device that takes
 // frames from our side at its own pace, and an output thread that does what the pacing says.
 
-#include "pacing.h"
+#include "bass/pacing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,9 +36,10 @@ class SoundServer {
   virtual void stop() = 0;
 
   // Variables that make ALSA's default device and PulseAudio clients use this server.
-  const Environment& environment() const { return environment_; }
-  // Sets those variables here; call it before this process first uses ALSA.
-  void use_in_this_process() const;
+  const test_support::Environment& environment() const { return environment_; }
+  // Sets those variables here, until the result goes; call it before this process first
+  // uses ALSA.
+  test_support::EnvironmentInPlace use_in_this_process() const;
 
   const std::filesystem::path& directory() const { return directory_.path(); }
   std::string server_address() const { return "unix:" + socket_.string(); }
@@ -51,25 +50,19 @@ class SoundServer {
   SoundServer(const std::string& kind, const std::filesystem::path& socket);
 
   const std::filesystem::path& socket() const { return socket_; }
-  void add_variables(const Environment& variables);
+  void add_variables(const test_support::Environment& variables);
 
  private:
   test_support::TemporaryDirectory directory_;
   std::filesystem::path socket_;
-  Environment environment_;
+  test_support::Environment environment_;
 };
 
 // The sink's channel map as PulseAudio tools take it: names joined by commas.
 std::string joined_sink_channels();
 
-std::string contents_of(const std::filesystem::path& path);
-
 // True when a client can connect to the unix socket at `path` now; a killed server leaves
 // its socket file behind.
 bool accepts_clients(const std::filesystem::path& path);
-
-// Polls `condition` until it holds or a generous start-up deadline passes.
-bool wait_for(const std::function<bool()>& condition,
-              std::chrono::milliseconds patience = std::chrono::seconds(10));
 
 }  // namespace test_pulse
