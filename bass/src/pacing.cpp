@@ -28,7 +28,7 @@ PacingAnswer Pacing::next(const DeviceLook& look, Clock::time_point now) {
   settle(now);
   const std::size_t held = geometry_.buffer - std::min(look.room, geometry_.buffer);
   if (look.running) learn_take(held, now);
-  if (held == 0 || held < held_) last_taken_ = now;
+  if (!look.running || held == 0 || held < held_) last_taken_ = now;
   held_ = held;
   held_at_ = now;
 
@@ -48,7 +48,8 @@ PacingAnswer Pacing::next(const DeviceLook& look, Clock::time_point now) {
   if (look.room < geometry_.period) return {PacingAnswer::Do::wait};
   const std::int64_t early = look.running && look.delay ? frames_early(held, *look.delay) : 0;
   if (early <= 0) return {PacingAnswer::Do::write, geometry_.period};
-  const auto nap = std::min(early, static_cast<std::int64_t>(geometry_.period));
+  // Looks less than a period apart, so that each fall between two of them is one take.
+  const auto nap = std::min(early, static_cast<std::int64_t>(geometry_.period / 2));
   return {PacingAnswer::Do::sleep, 0, std::chrono::microseconds(nap * 1000000 / geometry_.rate)};
 }
 

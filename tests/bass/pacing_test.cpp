@@ -58,7 +58,9 @@ void PrintTo(const History& history, std::ostream* out) {
 
 struct Outcome {
   int underruns = 0;
-  int starvations = 0;  // stretches of takes that found our side short
+  // Takes that left our side empty (what ALSA calls an xrun, though a server may still hold
+  // frames beyond it), those between two writes counted once.
+  int starvations = 0;
   int starvations_at_end = 0;
   std::size_t deepest_at_end = 0;
   std::optional<Duration> lost_at;
@@ -80,12 +82,12 @@ Outcome play(const History& history) {
   const auto pass_to = [&](Duration until) {
     for (; next_take <= until && next_take < history.stops_at;
          next_take += time_of(take_at(next_take))) {
-      const bool short_now = held < take_at(next_take);
+      const bool short_now = held <= take_at(next_take);
       if (short_now && !starving) {
         ++outcome.starvations;
         if (at_end()) ++outcome.starvations_at_end;
+        starving = true;
       }
-      starving = short_now;
       held -= std::min(held, take_at(next_take));
     }
     now = until;
@@ -104,6 +106,7 @@ Outcome play(const History& history) {
       case Do::write:
         held += geometry.period;
         pacing.wrote(geometry.period);
+        starving = false;
         if (!running) next_take = now + time_of(take_at(now));
         running = true;
         pass_to(now + 20us);  // the mix's own time
@@ -115,7 +118,8 @@ Outcome play(const History& history) {
         pass_to(std::min(next_take, now + 100ms) + lateness());
         break;
       case Do::count_underrun:
-        ++outcome.underruns;
+        // Time stands still meanwhile: a pacing that only counted would never end.
+        if (++outcome.underruns > 100) return outcome;
         break;
       case Do::lost:
         outcome.lost_at = now;
@@ -132,8 +136,8 @@ TEST_P(DeviceHistory, KeepsTheDeviceFedAndShallow) {
   const Outcome outcome = play(history);
   EXPECT_GE(outcome.underruns, history.fewest_underruns);
   EXPECT_LE(outcome.underruns, history.most_underruns);
-  // Never told more often than the device starved, beyond a server's first take (below).
-  EXPECT_LE(outcome.underruns, outcome.starvations + (history.beyond != 0 ? 1 : 0));
+  // Never told more often than the device starved.
+  EXPECT_LE(outcome.underruns, outcome.starvations);
   EXPECT_EQ(outcome.starvations_at_end, 0);
   if (history.lost_within) {
     ASSERT_TRUE(outcome.lost_at.has_value());
@@ -175,14 +179,15 @@ INSTANTIATE_TEST_SUITE_P(
                 .lateness = 10ms,
                 .fewest_underruns = 1,
                 .most_underruns = 4},
-        // A graph cycle that shortens: our side keeps no more than the new take needs.
+        // A graph cycle that shortens: our side keeps no more than the new take needs, once
+        // the underruns of learning the first take have settled.
         History{.name = "TakeShrinksWithTheGraphCycle",
-                .length = 30s,
-                .take = 1024,
+                .length = 60s,
+                .take = 512,
                 .beyond = 256,
                 .take_changes_at = 5s,
                 .later_take = 256,
-                .most_underruns = 1,
+                .most_underruns = 3,
                 .deepest_at_end = 256 + 2 * geometry.period + 256},
         History{.name = "DeviceStopsTakingFrames",
                 .length = 10s,
