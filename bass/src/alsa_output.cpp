@@ -16,7 +16,7 @@
 
 #include "bass.h"
 #include "channel_map.h"
-#include "gate.h"
+#include "closable_renderer.h"
 
 namespace bass {
 
@@ -107,31 +107,6 @@ int open_inheriting_real_time(snd_pcm_t*& pcm) {
   if (known) pthread_setschedparam(pthread_self(), policy, &before);
   return result;
 }
-
-// The mixer as an output's thread reaches it: through a gate that letting go of the output
-// closes, so that a thread that comes back late from the device finds nothing of a freed mixer.
-class ClosableRenderer final : public Renderer {
- public:
-  explicit ClosableRenderer(Renderer& renderer) : gate_(renderer) {}
-  void close() { gate_.close(); }
-
-  // Once closed, the period is not mixed: the thread is stopping, and drops the device unplayed.
-  void render(float* interleaved, std::size_t frames) override {
-    gate_.pass([&](Renderer& renderer) { renderer.render(interleaved, frames); });
-  }
-  void period_late() override {
-    gate_.pass([](Renderer& renderer) { renderer.period_late(); });
-  }
-  void device_lost() override {
-    gate_.pass([](Renderer& renderer) { renderer.device_lost(); });
-  }
-  void wait_for_read_ahead() override {
-    gate_.pass([](Renderer& renderer) { renderer.wait_for_read_ahead(); });
-  }
-
- private:
-  Gate<Renderer> gate_;
-};
 
 // One open device and the pacing of its frames, owned by the thread that plays it.
 class AlsaOutput {

@@ -24,12 +24,23 @@ std::size_t index_of(Speaker speaker) {
   return static_cast<std::size_t>(speaker);
 }
 
+// The BASS code of an attempt's result: an output whose slots do not match the frame would
+// have a slot beyond it mixed into the next frame's memory.
+int fit_of(const OpenedOutput& opened, int channels) {
+  if (!opened.output) return opened.error;
+  if (opened.output->layout().size() != static_cast<std::size_t>(channels)) {
+    return BASS_ERR_DEVICE_FORMAT;
+  }
+  return BASS_NO_ERROR;
+}
+
 }  // namespace
 
 std::unique_ptr<Engine> Engine::open(OutputOpener opener, std::uint32_t rate, int channels,
                                      int& error) {
   auto engine = std::unique_ptr<Engine>(new Engine(rate, channels));
-  auto keeping = std::make_shared<DeviceKeeping>(*engine, std::move(opener), rate, channels);
+  auto keeping = std::make_shared<DeviceKeeping>(*engine, static_cast<Renderer&>(*engine),
+                                                 std::move(opener), rate, channels);
   engine->keeping_ = keeping;
   engine->device_thread_ = std::thread(keep_device_open, keeping);
   std::unique_lock lock(keeping->mutex);
@@ -49,8 +60,10 @@ Engine::~Engine() {
     keeping_->stopping = true;
   }
   keeping_->changed.notify_all();
-  // From here the device thread reaches nothing of this engine, even if it comes back late.
+  // From here neither the device thread nor an output's thread reaches anything of this
+  // engine, even one that comes back late from the sound server.
   keeping_->engine.close();
+  keeping_->mixer.close();
   std::unique_lock lock(keeping_->mutex);
   if (keeping_->changed.wait_for(lock, let_go_patience, [this] { return keeping_->ended; })) {
     lock.unlock();
@@ -60,19 +73,6 @@ Engine::~Engine() {
     device_thread_.detach();
   }
   delete mix_list_.load();
-}
-
-std::unique_ptr<Output> Engine::fitting(OpenedOutput opened, int& error) const {
-  if (!opened.output) {
-    error = opened.error;
-    return nullptr;
-  }
-  // A slot beyond the frame would be mixed into the next frame's memory.
-  if (opened.output->layout().size() != static_cast<std::size_t>(channels_)) {
-    error = BASS_ERR_DEVICE_FORMAT;
-    return nullptr;
-  }
-  return std::move(opened.output);
 }
 
 void Engine::place(const std::vector<std::optional<Speaker>>& layout) {
@@ -212,18 +212,19 @@ int Engine::open_device(DeviceKeeping& keeping) {
   } catch (...) {
     return BASS_ERR_UNKNOWN;
   }
+  // What does not fit is closed here, outside the gate, where a server that stopped
+  // answering holds up no one but this thread.
+  int error = fit_of(opened, keeping.channels);
+  if (error != BASS_NO_ERROR) return error;
   // A closed gate: the engine went while the attempt ran, and what it opened is closed unused.
-  int error = BASS_ERR_NO_OUTPUT;
+  error = BASS_ERR_NO_OUTPUT;
   keeping.engine.pass(
-      [&](Engine& engine) { error = engine.take(std::move(opened), keeping.output); });
+      [&](Engine& engine) { error = engine.take(std::move(opened.output), keeping.output); });
   return error;
 }
 
-int Engine::take(OpenedOutput opened, std::unique_ptr<Output>& held) {
+int Engine::take(std::unique_ptr<Output> output, std::unique_ptr<Output>& held) {
   try {
-    int error = BASS_NO_ERROR;
-    std::unique_ptr<Output> output = fitting(std::move(opened), error);
-    if (!output) return error;
     {
       // No output runs now, so the slots and the plays' mixer state change under no mixer.
       std::lock_guard lock(play_mutex_);
@@ -232,7 +233,7 @@ int Engine::take(OpenedOutput opened, std::unique_ptr<Output>& held) {
     }
     held = std::move(output);
     lost_.store(false);
-    held->start(*this);
+    held->start(keeping_->mixer);
     return BASS_NO_ERROR;
   } catch (const std::bad_alloc&) {
     lost_.store(true);

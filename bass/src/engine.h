@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "closable_renderer.h"
 #include "gate.h"
 #include "output.h"
 #include "read_ahead.h"
@@ -66,12 +67,15 @@ class Engine final : private Renderer {
   // What the engine and its device thread share. The thread holds it, so that a thread held up
   // in a device call that returns after the engine has gone touches only this.
   struct DeviceKeeping {
-    DeviceKeeping(Engine& owner, OutputOpener opener, std::uint32_t rate, int channels)
-        : opener(std::move(opener)), rate(rate), channels(channels), engine(owner) {}
+    DeviceKeeping(Engine& owner, Renderer& mixer, OutputOpener opener, std::uint32_t rate,
+                  int channels)
+        : opener(std::move(opener)), rate(rate), channels(channels), engine(owner), mixer(mixer) {}
     const OutputOpener opener;
     const std::uint32_t rate;
     const int channels;
-    Gate<Engine> engine;  // closed when the engine goes
+    // Both closed when the engine goes: the device thread's way in, and every output's.
+    Gate<Engine> engine;
+    ClosableRenderer mixer;
     std::mutex mutex;
     std::condition_variable changed;
     bool stopping = false;
@@ -82,8 +86,6 @@ class Engine final : private Renderer {
   };
 
   Engine(std::uint32_t rate, int channels);
-  // The opened output, or null with `error` set when it failed or its layout does not fit.
-  std::unique_ptr<Output> fitting(OpenedOutput opened, int& error) const;
   void place(const std::vector<std::optional<Speaker>>& layout);
   void render(float* interleaved, std::size_t frames) override;
   void device_lost() override;
@@ -97,8 +99,8 @@ class Engine final : private Renderer {
   static void keep_device_open(std::shared_ptr<DeviceKeeping> keeping);
   // One attempt; a BASS code.
   static int open_device(DeviceKeeping& keeping);
-  // Starts an output that an attempt opened, if it fits, into `held`; a BASS code.
-  int take(OpenedOutput opened, std::unique_ptr<Output>& held);
+  // Starts an output that an attempt opened and that fits the frame, into `held`; a BASS code.
+  int take(std::unique_ptr<Output> output, std::unique_ptr<Output>& held);
 
   const std::uint32_t rate_;
   const int channels_;
