@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "bass.h"
@@ -25,7 +26,7 @@ class ServerFrozen : public testing::TestWithParam<test_pulse::SoundServerKind> 
   void SetUp() override {
     if (!GetParam().installed()) GTEST_SKIP() << GetParam().name << " is not installed";
     server = GetParam().start();
-    server->use_in_this_process();
+    environment.emplace(server->use_in_this_process());
   }
 
   // Plays a long tone on every speaker.
@@ -40,6 +41,7 @@ class ServerFrozen : public testing::TestWithParam<test_pulse::SoundServerKind> 
   }
 
   std::unique_ptr<test_pulse::SoundServer> server;
+  std::optional<test_support::EnvironmentInPlace> environment;
   test_support::TemporaryDirectory dir;
 };
 

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "bass.h"
-#include "bass/alsa_output.h"
 #include "bass/output_choice.h"
+#include "installed_output.h"
 #include "library_threads.h"
 
 namespace bass_test {
@@ -53,7 +53,7 @@ TEST(LibraryThreads, TheDeviceIsOpenedOnALibraryThreadAndNoneIsLeftAfterFree) {
   ASSERT_EQ(pthread_getschedparam(pthread_self(), &policy_before, &param_before), 0);
   std::atomic<int> opened_on_caller{0};
   const auto caller = std::this_thread::get_id();
-  bass::use_output([&](std::uint32_t, int channels) {
+  const OpenerInPlace opener([&](std::uint32_t, int channels) {
     if (std::this_thread::get_id() == caller) ++opened_on_caller;
     return bass::OpenedOutput{std::make_unique<PacedOutput>(channels)};
   });
@@ -70,7 +70,6 @@ TEST(LibraryThreads, TheDeviceIsOpenedOnALibraryThreadAndNoneIsLeftAfterFree) {
     EXPECT_EQ(library_threads(), std::vector<std::string>{}) << "round " << round;
   }
   EXPECT_EQ(opened_on_caller.load(), 0) << "the caller's thread opened the device";
-  bass::use_output(bass::open_alsa_output);
 }
 
 }  // namespace
