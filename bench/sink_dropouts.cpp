@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "bass.h"
+#include "bass/underruns.h"
 #include "busy_load.h"
 #include "sdl_peer.h"
 #include "sink_recording.h"
 #include "sound_servers.h"
 #include "speaker_flags.h"
 #include "temporary_directory.h"
-#include "underruns.h"
 #include "wav_files.h"
 
 namespace {

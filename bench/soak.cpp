@@ -22,11 +22,11 @@
 #include <thread>
 
 #include "bass.h"
+#include "bass/underruns.h"
 #include "core/controller.h"
 #include "fakes.h"
 #include "stepped_output.h"
 #include "temporary_directory.h"
-#include "underruns.h"
 #include "wav_files.h"
 
 namespace {

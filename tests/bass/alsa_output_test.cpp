@@ -11,8 +11,8 @@
 #include <numbers>
 #include <thread>
 
-#include "alsa_output.h"
 #include "bass.h"
+#include "bass/alsa_output.h"
 #include "capture_session.h"
 #include "sink_recording.h"
 #include "sound_servers.h"

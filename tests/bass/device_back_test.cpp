@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "bass.h"
+#include "bass/output_choice.h"
 #include "capture_session.h"
-#include "output_choice.h"
 
 namespace bass_test {
 namespace {

@@ -8,8 +8,8 @@
 #include <stdexcept>
 
 #include "bass.h"
+#include "bass/output_choice.h"
 #include "capture_output.h"
-#include "output_choice.h"
 
 namespace bass_test {
 namespace {

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <thread>
 
-#include "alsa_output.h"
 #include "bass.h"
-#include "output.h"
-#include "output_choice.h"
+#include "bass/alsa_output.h"
+#include "bass/output.h"
+#include "bass/output_choice.h"
 
 namespace bass_test {
 

@@ -4,9 +4,9 @@
 #include <thread>
 #include <vector>
 
-#include "output.h"
-#include "output_choice.h"
-#include "speaker.h"
+#include "bass/output.h"
+#include "bass/output_choice.h"
+#include "bass/speaker.h"
 
 namespace bass_test {
 
