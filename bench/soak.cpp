@@ -138,25 +138,18 @@ int main(int argc, char** argv) {
   }
 
   auto device = bass_test::SteppedDevice::install();
-  CallLog log;
-  FakeWindow window;
-  FakeBoxes boxes{log};
-  FakeDialog dialog;
-  FakePort port{log};
+  Fakes fakes;
   EngineAudio audio{*device};
-  FakeSettings settings;
-  settings.fields = std::vector<std::string>(sounds.begin(), sounds.begin() + kChannelCount);
-  FakeEventPump events;
-  FakeExit exit;
+  fakes.settings.fields = std::vector<std::string>(sounds.begin(), sounds.begin() + kChannelCount);
   Controller controller(std::filesystem::path(directory.file("bass.dll")).parent_path().string(),
-                        Platform{window, boxes, dialog, port, audio, settings, events, exit});
+                        fakes.platform(audio, fakes.settings));
   controller.Form_Load();
   if (!controller.Initialised) {
     std::fprintf(stderr, "start-up failed: %s\n",
-                 boxes.shown.empty() ? "" : boxes.shown[0].text.c_str());
+                 fakes.boxes.shown.empty() ? "" : fakes.boxes.shown[0].text.c_str());
     return 1;
   }
-  port.incoming = "Yes";
+  fakes.port.incoming = "Yes";
   controller.Timer2_Timer();
 
   const auto ticks = static_cast<std::size_t>(hours * 3600 * 20);
@@ -194,7 +187,7 @@ int main(int argc, char** argv) {
       }
     }
 
-    port.incoming = std::string("X") + static_cast<char>(random() & 0xFF);
+    fakes.port.incoming = std::string("X") + static_cast<char>(random() & 0xFF);
     controller.Timer1_Timer();
     if (controller.RxBuffer.empty()) ++framesDecoded;
     for (int channel = 0; channel < kChannelCount; ++channel) {
@@ -208,7 +201,7 @@ int main(int argc, char** argv) {
     // Every ten seconds a channel gets another sound, freeing its stream and making one.
     if (tick % 200 == 199) {
       const int channel = static_cast<int>(random() % kChannelCount);
-      dialog.choices = {sounds[random() % sounds.size()]};
+      fakes.dialog.choices = {sounds[random() % sounds.size()]};
       controller.btnOpen_Click(channel);
       activeHandle[channel] = 0;
       ++reloads;
@@ -254,6 +247,6 @@ int main(int argc, char** argv) {
   std::printf("channels longer than sound %zu (worst by %.3f s)\n", overlong,
               static_cast<double>(worstExcess) / kRate);
   std::printf("device underruns           %llu\n", static_cast<unsigned long long>(underruns));
-  std::printf("failure boxes              %zu\n", boxes.shown.size());
-  return overlong == 0 && boxes.shown.empty() ? 0 : 1;
+  std::printf("failure boxes              %zu\n", fakes.boxes.shown.size());
+  return overlong == 0 && fakes.boxes.shown.empty() ? 0 : 1;
 }

@@ -8,27 +8,21 @@
 // in a fast tick after the handshake, for a set bit of the byte after an "X" received.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "core/controller.h"
 #include "fakes.h"
+#include "invariant.h"
 #include "program_directory.h"
 
 namespace {
 
 using namespace vardenkol;
 using namespace vardenkol::testing;
+using fuzz::require;
 
 constexpr std::size_t kRxBufferLimit = 32767;
-
-void require(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "invariant broken: %s\n", what);
-  std::abort();
-}
 
 struct Session : Fakes {
   Session() {

@@ -3,26 +3,20 @@
 // the start-up took is written back and reads back unchanged.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "config/settings_file.h"
 #include "core/controller.h"
 #include "fakes.h"
+#include "invariant.h"
 #include "program_directory.h"
 
 namespace {
 
 using namespace vardenkol;
 using namespace vardenkol::testing;
-
-void require(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "invariant broken: %s\n", what);
-  std::abort();
-}
+using fuzz::require;
 
 }  // namespace
 
@@ -41,16 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "a field with a NUL or a line end");
   }
 
-  CallLog log;
-  FakeWindow window;
-  FakeBoxes boxes{log};
-  FakeDialog dialog;
-  FakePort port{log};
-  FakeAudio audio{log};
-  FakeEventPump events;
-  FakeExit exit;
-  Controller controller(fuzz::programDirectory().string(),
-                        Platform{window, boxes, dialog, port, audio, settings, events, exit});
+  Fakes fakes;
+  Controller controller(fuzz::programDirectory().string(), fakes.platform(fakes.audio, settings));
   try {
     controller.Form_Load();
   } catch (const ProgramEnded&) {
@@ -59,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto loaded = controller.SoundFile;
 
   controller.Opslaan_Click();
-  require(boxes.shown.empty(), "the save of what the start-up read failed");
+  require(fakes.boxes.shown.empty(), "the save of what the start-up read failed");
   const auto saved = settings.readFields();
   require(saved.has_value() && saved->size() == kChannelCount, "the save wrote no eight lines");
   for (int channel = 0; channel < kChannelCount; ++channel) {

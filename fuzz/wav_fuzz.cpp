@@ -6,16 +6,17 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "bass.h"
+#include "invariant.h"
 #include "program_directory.h"
 #include "stepped_output.h"
 
 namespace {
+
+using vardenkol::fuzz::require;
 
 // The smallest device the library opens, a stereo one at its lowest rate: every second
 // played costs six times fewer frames than at 48 kHz. Files of other rates are resampled.
@@ -24,16 +25,10 @@ constexpr std::uint32_t kRate = 8000;
 constexpr std::size_t kPlayLimit = kRate / 2;
 constexpr std::uint32_t kFrontLeft = BASS_PAIR_FRONT | BASS_MEMBER_LEFT;
 
-void require(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "invariant broken: %s (error %d)\n", what, BASS_ErrorGetCode());
-  std::abort();
-}
-
 std::shared_ptr<bass_test::SteppedDevice>& device() {
   static std::shared_ptr<bass_test::SteppedDevice> instance = [] {
     auto installed = bass_test::SteppedDevice::install();
-    require(BASS_Init(1, kRate, 0, nullptr, nullptr) != 0, "BASS_Init");
+    require(BASS_Init(1, kRate, 0, nullptr, nullptr) != 0, "BASS_Init", BASS_ErrorGetCode);
     return installed;
   }();
   return instance;
@@ -54,19 +49,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int error = BASS_ErrorGetCode();
     require(error == BASS_ERR_UNSUPPORTED_FILE || error == BASS_ERR_CANNOT_OPEN_FILE ||
                 error == BASS_ERR_OUT_OF_MEMORY,
-            "a refused file with an unexpected error");
+            "a refused file with an unexpected error", BASS_ErrorGetCode);
     return 0;
   }
-  require(BASS_ChannelPlay(handle, 0) != 0, "play");
+  require(BASS_ChannelPlay(handle, 0) != 0, "play", BASS_ErrorGetCode);
   // Until the sound ends, or past the held head of a long file: most inputs are short, and
   // playing on after their end would only mix silence.
   for (std::size_t played = 0; played < kPlayLimit && BASS_ChannelIsActive(handle) != 0;
        played += kRate / 20) {
     output->advance(kRate / 20);
   }
-  require(BASS_ChannelPlay(handle, 0) != 0, "play again");
+  require(BASS_ChannelPlay(handle, 0) != 0, "play again", BASS_ErrorGetCode);
   output->advance(kRate / 20);
-  require(BASS_StreamFree(handle) != 0, "free");
-  require(BASS_ChannelIsActive(handle) == 0, "a freed stream still active");
+  require(BASS_StreamFree(handle) != 0, "free", BASS_ErrorGetCode);
+  require(BASS_ChannelIsActive(handle) == 0, "a freed stream still active", BASS_ErrorGetCode);
   return 0;
 }

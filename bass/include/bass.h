@@ -9,15 +9,7 @@
 
 #include <stdint.h>
 
-#if defined(_WIN32)
-#if defined(BASS_BUILDING_LIBRARY)
-#define BASS_API __declspec(dllexport)
-#else
-#define BASS_API __declspec(dllimport)
-#endif
-#else
 #define BASS_API __attribute__((visibility("default")))
-#endif
 
 #ifdef __cplusplus
 extern "C" {
@@ -33,8 +25,7 @@ extern "C" {
 #define BASS_ERR_NOT_INITIALISED 8      /* BASS_Init has not succeeded */
 #define BASS_ERR_ALREADY_INITIALISED 14 /* BASS_Init has succeeded already */
 #define BASS_ERR_ILLEGAL_PARAMETER 20
-#define BASS_ERR_NO_SUCH_DEVICE 23 /* no device of that number */
-#define BASS_ERR_NOT_AVAILABLE 37
+#define BASS_ERR_NO_SUCH_DEVICE 23   /* no device of that number */
 #define BASS_ERR_UNSUPPORTED_FILE 41 /* not a WAV file with audio in it */
 #define BASS_ERR_NO_SUCH_SPEAKER 42  /* the device has no such speaker */
 #define BASS_ERR_UNKNOWN (-1)        /* a fault inside the library */

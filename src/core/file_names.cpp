@@ -6,13 +6,7 @@
 namespace vardenkol {
 namespace {
 
-#ifdef _WIN32
-constexpr const char* kSeparators = "\\/";
-constexpr char kPreferredSeparator = '\\';
-#else
-constexpr const char* kSeparators = "/";
-constexpr char kPreferredSeparator = '/';
-#endif
+constexpr char kSeparator = '/';
 
 }  // namespace
 
@@ -23,14 +17,12 @@ bool FileExists(const std::string& path) {
 }
 
 std::string RPP(const std::string& directory) {
-  if (!directory.empty() && directory.find_last_of(kSeparators) == directory.size() - 1) {
-    return directory;
-  }
-  return directory + kPreferredSeparator;
+  if (!directory.empty() && directory.back() == kSeparator) return directory;
+  return directory + kSeparator;
 }
 
 std::string FileNameOf(const std::string& path) {
-  const auto separator = path.find_last_of(kSeparators);
+  const auto separator = path.find_last_of(kSeparator);
   return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 

@@ -5,17 +5,12 @@
 namespace vardenkol {
 
 std::string ComPortPath(const std::string& programDirectory, int number) {
-#ifdef _WIN32
-  (void)programDirectory;
-  return "COM" + std::to_string(number);
-#else
   const std::filesystem::path entry =
       std::filesystem::path(programDirectory) / ("com" + std::to_string(number));
   // symlink_status, so that a dangling link still counts as the port's entry.
   std::error_code error;
   if (std::filesystem::exists(std::filesystem::symlink_status(entry, error))) return entry.string();
   return "/dev/ttyS" + std::to_string(number - 1);
-#endif
 }
 
 }  // namespace vardenkol

@@ -37,11 +37,11 @@ RunningProgram::RunningProgram(const ProgramDirectory& directory,
   // Never /dev/ttyS0: every directory a test makes names its port.
   if (!fs::exists(fs::symlink_status(directory.path() / "com1")))
     throw std::logic_error("the program directory has no com1");
-  test_pulse::Environment environment = server.environment();
+  test_support::Environment environment = server.environment();
   environment.emplace_back("QT_QPA_PLATFORM", platform);
-  process_ = std::make_unique<test_pulse::ChildProcess>(
+  process_ = std::make_unique<test_support::ChildProcess>(
       std::vector<std::string>{(directory.path() / "vardenkol-audio-control").string()},
-      environment, output_.string());
+      environment, test_support::StandardStreams::LoggedTo(output_.string()));
 }
 
 RunningProgram::~RunningProgram() {

@@ -40,7 +40,7 @@ class RunningProgram {
 
  private:
   std::filesystem::path output_;
-  std::unique_ptr<test_pulse::ChildProcess> process_;
+  std::unique_ptr<test_support::ChildProcess> process_;
 };
 
 }  // namespace e2e

@@ -84,7 +84,7 @@ class StartScript : public testing::Test {
     std::vector<std::string> command{VARDENKOL_SOURCE_DIRECTORY "/scripts/start",
                                      VARDENKOL_BUILD_DIRECTORY, directory_.path().string()};
     command.insert(command.end(), simulatorOptions.begin(), simulatorOptions.end());
-    test_pulse::Environment environment = server_->environment();
+    test_support::Environment environment = server_->environment();
     environment.emplace_back("QT_QPA_PLATFORM", "offscreen");
     session_ = std::make_unique<TerminalSession>(command, environment);
   }

@@ -1,15 +1,12 @@
 #include "terminal_session.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
-#include <thread>
+
+#include "wait_until.h"
 
 namespace e2e {
 
@@ -17,38 +14,17 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 TerminalSession::TerminalSession(const std::vector<std::string>& argv,
-                                 const test_pulse::Environment& extra) {
-  // Everything the child needs is made before the fork: after it, only plain system calls.
-  std::vector<std::string> environment = test_pulse::environment_with(extra);
-  std::vector<char*> args;
-  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  std::vector<char*> envp;
-  for (auto& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  const std::string line = terminal_.slavePath();
-
-  pid_ = ::fork();
-  if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) {
-    ::setsid();
-    const int fd = ::open(line.c_str(), O_RDWR);
-    if (fd < 0) ::_exit(127);
-    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::dup2(fd, stream);
-    ::close(fd);
-    ::execve(args[0], args.data(), envp.data());
-    ::_exit(127);
-  }
-}
+                                 const test_support::Environment& extra)
+    : command_(argv, extra, {terminal_.slavePath(), terminal_.slavePath(), terminal_.slavePath()},
+               /*ownSession=*/true) {}
 
 TerminalSession::~TerminalSession() {
   if (!waitForExit(0ms)) {
-    ::kill(pid_, SIGTERM);
+    ::kill(command_.pid(), SIGTERM);
     waitForExit(5s);
   }
   // Whatever it left running in its session goes too.
-  ::kill(-pid_, SIGKILL);
-  if (!status_) ::waitpid(pid_, nullptr, 0);
+  ::kill(-command_.pid(), SIGKILL);
 }
 
 void TerminalSession::type(const std::string& keys) {
@@ -72,19 +48,14 @@ bool TerminalSession::waitForOutput(const std::string& text, std::chrono::millis
 }
 
 std::optional<int> TerminalSession::waitForExit(std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
-  while (!status_) {
-    output();  // a full terminal would hold the command up
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    } else if (Clock::now() >= deadline) {
-      return std::nullopt;
-    } else {
-      std::this_thread::sleep_for(20ms);
-    }
-  }
-  return status_;
+  // Read meanwhile: a full terminal would hold the command up.
+  const bool ended = test_support::WaitUntil(
+      [this] {
+        output();
+        return !command_.running();
+      },
+      timeout, 20ms);
+  return ended ? command_.exitStatus() : std::nullopt;
 }
 
 std::vector<pid_t> ChildrenOf(pid_t parent) {

@@ -17,7 +17,7 @@ namespace e2e {
 // what it prints is read here. When destroyed, it is stopped and its whole session killed.
 class TerminalSession {
  public:
-  TerminalSession(const std::vector<std::string>& argv, const test_pulse::Environment& extra);
+  TerminalSession(const std::vector<std::string>& argv, const test_support::Environment& extra);
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
@@ -28,13 +28,12 @@ class TerminalSession {
   std::string output();
   // The exit status, once the command has ended within `timeout`.
   std::optional<int> waitForExit(std::chrono::milliseconds timeout);
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return command_.pid(); }
 
  private:
   interface_sim::PseudoTerminal terminal_;
   std::string output_;
-  pid_t pid_ = -1;
-  std::optional<int> status_;
+  test_support::ChildProcess command_;
 };
 
 // The processes that `parent` has started and that still run.

@@ -2,19 +2,19 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
-#include <thread>
 #include <vector>
 
+#include "child_process.h"
+#include "file_bytes.h"
 #include "temporary_directory.h"
+#include "wait_until.h"
 
 namespace interface_sim {
 namespace {
@@ -23,57 +23,42 @@ namespace fs = std::filesystem;
 using test_support::TemporaryDirectory;
 using namespace std::chrono_literals;
 
+std::vector<std::string> SimulatorCommand(std::vector<std::string> arguments,
+                                          const fs::path& directory) {
+  arguments.insert(arguments.begin(), INTERFACE_SIM_EXECUTABLE);
+  arguments.push_back(directory.string());
+  return arguments;
+}
+
 class Simulator {
  public:
-  Simulator(const fs::path& directory, std::vector<std::string> arguments)
-      : log_(directory / "log") {
-    arguments.insert(arguments.begin(), INTERFACE_SIM_EXECUTABLE);
-    arguments.push_back(directory.string());
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, log_.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
-    EXPECT_EQ(posix_spawn(&pid_, argv[0], &files, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&files);
-  }
-  ~Simulator() {
-    if (pid_ > 0) stop();
-  }
+  Simulator(const fs::path& directory, const std::vector<std::string>& arguments)
+      : log_(directory / "log"),
+        process_(SimulatorCommand(arguments, directory), {},
+                 {"/dev/null", log_.string(), log_.string()}) {}
 
   // Ends it as Ctrl-C would; returns its exit status.
-  int stop() {
-    ::kill(pid_, SIGINT);
-    return wait();
-  }
+  int stop() { return process_.stop(SIGINT, 10s); }
+  // The exit status once it ends by itself.
   int wait() {
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    EXPECT_TRUE(test_support::WaitUntil([this] { return !process_.running(); }));
+    return process_.exitStatus().value_or(-1);
   }
-  std::string log() const {
-    std::ostringstream text;
-    text << std::ifstream(log_).rdbuf();
-    return text.str();
-  }
+  std::string log() const { return test_support::readBytes(log_); }
 
  private:
   fs::path log_;
-  pid_t pid_ = -1;
+  test_support::ChildProcess process_;
 };
 
 // The program's end of the line.
 class Port {
  public:
+  // Waits for the simulator to make its link.
   explicit Port(const fs::path& com1) {
-    for (auto deadline = std::chrono::steady_clock::now() + 10s;
-         fd_ < 0 && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(20ms))
-      fd_ = ::open(com1.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    (void)test_support::WaitUntil(
+        [&] { return (fd_ = ::open(com1.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) >= 0; }, 10s,
+        20ms);
   }
   ~Port() {
     if (fd_ >= 0) ::close(fd_);

@@ -45,7 +45,7 @@ constexpr const char* no_seat_profile = R"(wireplumber.profiles = {
 
 bool PipeWireServer::installed() {
   for (const auto& program : programs) {
-    if (!in_path(program)) return false;
+    if (!test_support::InPath(program)) return false;
   }
   return true;
 }
@@ -74,8 +74,9 @@ PipeWireServer::~PipeWireServer() {
 }
 
 void PipeWireServer::launch(const std::vector<std::string>& argv) {
-  processes_.push_back(
-      std::make_unique<ChildProcess>(argv, environment(), (directory() / argv[0]).string()));
+  processes_.push_back(std::make_unique<test_support::ChildProcess>(
+      argv, environment(),
+      test_support::StandardStreams::LoggedTo((directory() / argv[0]).string())));
 }
 
 void PipeWireServer::fail(const std::string& what) {
@@ -92,8 +93,9 @@ void PipeWireServer::fail(const std::string& what) {
 // unlinked.
 bool PipeWireServer::has_default_sink() {
   const std::filesystem::path output = directory() / "pw-metadata";
-  ChildProcess query({"pw-metadata", "-n", "default", "0", "default.audio.sink"}, environment(),
-                     output.string());
+  test_support::ChildProcess query({"pw-metadata", "-n", "default", "0", "default.audio.sink"},
+                                   environment(),
+                                   test_support::StandardStreams::LoggedTo(output.string()));
   if (!wait_for([&query] { return !query.running(); })) return false;
   return contents_of(output).find('"' + sink_name + '"') != std::string::npos;
 }

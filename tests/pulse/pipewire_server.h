@@ -28,7 +28,7 @@ class PipeWireServer : public SoundServer {
   [[noreturn]] void fail(const std::string& what);
   bool has_default_sink();
 
-  std::vector<std::unique_ptr<ChildProcess>> processes_;
+  std::vector<std::unique_ptr<test_support::ChildProcess>> processes_;
 };
 
 }  // namespace test_pulse

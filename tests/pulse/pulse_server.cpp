@@ -7,7 +7,7 @@
 namespace test_pulse {
 
 bool PulseServer::installed() {
-  return in_path("pulseaudio") && in_path("parec");
+  return test_support::InPath("pulseaudio") && test_support::InPath("parec");
 }
 
 PulseServer::PulseServer() : SoundServer("pulse", "native") {
@@ -22,14 +22,14 @@ PulseServer::~PulseServer() {
 
 void PulseServer::start() {
   const std::string dir = directory().string();
-  daemon_ = std::make_unique<ChildProcess>(
+  daemon_ = std::make_unique<test_support::ChildProcess>(
       std::vector<std::string>{
           "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
           "--disable-shm=yes", "--realtime=no", "--high-priority=no", "--log-target=stderr", "-L",
           "module-null-sink sink_name=" + sink_name +
               " channels=8 rate=48000 format=float32le channel_map=" + joined_sink_channels(),
           "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket().string()},
-      environment(), dir + "/daemon");
+      environment(), test_support::StandardStreams::LoggedTo(dir + "/daemon"));
   if (!wait_for([this] { return accepts_clients(socket()); })) {
     const std::string log = contents_of(directory() / "daemon.log");
     daemon_.reset();

@@ -21,7 +21,7 @@ class PulseServer : public SoundServer {
   void stop() override;
 
  private:
-  std::unique_ptr<ChildProcess> daemon_;
+  std::unique_ptr<test_support::ChildProcess> daemon_;
 };
 
 }  // namespace test_pulse

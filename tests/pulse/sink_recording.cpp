@@ -31,12 +31,12 @@ SinkRecording::SinkRecording(const SoundServer& server) : pipe_(server.directory
   }
   // Opened before parec, without waiting for it, so that neither side blocks the other.
   fd_ = ::open(pipe_.c_str(), O_RDONLY | O_NONBLOCK);
-  parec_ = std::make_unique<ChildProcess>(
+  parec_ = std::make_unique<test_support::ChildProcess>(
       std::vector<std::string>{"parec", "--server=" + server.server_address(),
                                "--device=" + sink_name + ".monitor", "--raw", "--format=float32le",
                                "--rate=48000", "--channels=8",
                                "--channel-map=" + joined_sink_channels(), "--latency-msec=5"},
-      server.environment(), pipe_.string());
+      server.environment(), test_support::StandardStreams::LoggedTo(pipe_.string()));
   reader_ = std::thread([this] { read_all(); });
   const bool arrived = wait_for([this] {
     std::lock_guard lock(mutex_);

@@ -49,7 +49,7 @@ class SinkRecording {
   Clock::time_point bound_of(std::size_t frame) const;
 
   std::filesystem::path pipe_;
-  std::unique_ptr<ChildProcess> parec_;
+  std::unique_ptr<test_support::ChildProcess> parec_;
   int fd_ = -1;
   std::thread reader_;
   mutable std::mutex mutex_;

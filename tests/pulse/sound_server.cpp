@@ -27,7 +27,7 @@ SoundServer::SoundServer(const std::string& kind, const std::filesystem::path& s
       << "ctl.!default { type pulse server \"" << server_address() << "\" }\n";
 }
 
-void SoundServer::add_variables(const Environment& variables) {
+void SoundServer::add_variables(const test_support::Environment& variables) {
   environment_.insert(environment_.end(), variables.begin(), variables.end());
 }
 

@@ -38,7 +38,7 @@ class SoundServer {
   virtual void stop() = 0;
 
   // Variables that make ALSA's default device and PulseAudio clients use this server.
-  const Environment& environment() const { return environment_; }
+  const test_support::Environment& environment() const { return environment_; }
   // Sets those variables here; call it before this process first uses ALSA.
   void use_in_this_process() const;
 
@@ -51,12 +51,12 @@ class SoundServer {
   SoundServer(const std::string& kind, const std::filesystem::path& socket);
 
   const std::filesystem::path& socket() const { return socket_; }
-  void add_variables(const Environment& variables);
+  void add_variables(const test_support::Environment& variables);
 
  private:
   test_support::TemporaryDirectory directory_;
   std::filesystem::path socket_;
-  Environment environment_;
+  test_support::Environment environment_;
 };
 
 // The sink's channel map as PulseAudio tools take it: names joined by commas.

@@ -175,7 +175,11 @@ class FakeExit : public ProgramExit {
 
 // Every fake at once, for a controller over fakes.
 struct Fakes {
-  Platform platform() { return {window, boxes, dialog, port, audio, settings, events, exit}; }
+  Platform platform() { return platform(audio, settings); }
+  // With a real audio library or settings store in place of the fake.
+  Platform platform(AudioLibrary& audioLibrary, SettingsStore& store) {
+    return {window, boxes, dialog, port, audioLibrary, store, events, exit};
+  }
 
   CallLog log;
   FakeWindow window;
