@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/background_journal.h"
 #include "app/event_wiring.h"
 #include "app/program_start.h"
 #include "app/service_watchdog.h"
+#include "app/stop_signals.h"
 #include "audio/bass_library.h"
 #include "config/settings_file.h"
 #include "core/controller.h"
@@ -25,18 +27,26 @@ namespace {
 
 using namespace vardenkol;
 
-// Ends the process at once: nothing on the stack, and no destructor, runs after it.
+// Ends the process at once: nothing on the stack, and no destructor, runs after it. The
+// journal's last lines get a moment to go out, but a stuck standard error holds no stop up.
 class ProcessExit : public ProgramExit {
  public:
+  explicit ProcessExit(BackgroundJournal& journal) : journal_(journal) {}
+
   [[noreturn]] void endProgram(int exitCode) override {
+    journal_.flush(std::chrono::milliseconds(500));
     std::fflush(nullptr);
     std::_Exit(exitCode);
   }
+
+ private:
+  BackgroundJournal& journal_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  BackgroundJournal journal;
   QApplication application(argc, argv);
   QApplication::setApplicationName(kApplicationTitle);
   // The classic look draws each frame's caption on its line, as the layout expects.
@@ -53,10 +63,15 @@ int main(int argc, char** argv) {
   BassLibrary audio;
   SettingsFile settings(RPP(programDirectory) + "settings.dat");
   QtEventPump events;
-  ProcessExit exit;
-  Controller controller(programDirectory,
-                        Platform{window, boxes, dialog, port, audio, settings, events, exit});
+  ProcessExit exit(journal);
+  Controller controller(programDirectory, Platform{window, boxes, dialog, port, audio, settings,
+                                                   events, exit, journal});
   ConnectEvents(window, controller);
+  // The same shutdown as closing the window, from any box's wait as well.
+  StopSignals stops([&](const std::string& signal) {
+    journal.write(Priority::Info, signal + " received: stopping");
+    controller.Form_Unload();
+  });
 
   // Before the start-up, so that its boxes, which wait for an operator, count as alive.
   ServiceWatchdog watchdog;

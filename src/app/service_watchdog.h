@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QTimer>
-#include <optional>
-#include <string>
 
 namespace vardenkol {
 
@@ -18,9 +16,9 @@ class ServiceWatchdog {
   void start();
 
  private:
-  void ping() const;
+  static void ping();
 
-  std::optional<std::string> socketPath_;
+  bool enabled_ = false;
   QTimer timer_;
 };
 

@@ -33,22 +33,23 @@ void Controller::AudioDeviceStep() {
   if (!rightVersion) Fatal("BASS version 2.1 was not loaded", "Incorrect BASS.DLL", BoxIcon::None);
 
   void* window = platform_.window.nativeHandle();
-  if (!platform_.audio.BASS_Init(kDevice, kOutputRate, 0, window)) {
-    Error_("Can't initialize device");
-    platform_.exit.endProgram(1);
-  }
+  if (!platform_.audio.BASS_Init(kDevice, kOutputRate, 0, window)) InitFailed();
   SpeakerFlag = kSpeakerFlags;
   platform_.audio.BASS_Free();
-  if (!platform_.audio.BASS_Init(kDevice, kOutputRate, kSpeakerAssignment, window)) {
-    Error_("Can't initialize device");
-    platform_.exit.endProgram(1);
-  }
+  if (!platform_.audio.BASS_Init(kDevice, kOutputRate, kSpeakerAssignment, window)) InitFailed();
+  Report(Priority::Info, "audio device: the default output, " + std::to_string(kOutputRate) +
+                             " Hz, one speaker for each channel");
+}
+
+void Controller::InitFailed() {
+  Error_("Can't initialize device");
+  Report(Priority::Error, "exit 1: the audio device cannot be initialised");
+  platform_.exit.endProgram(1);
 }
 
 void Controller::Error_(const std::string& message) {
   const int code = platform_.audio.BASS_ErrorGetCode();
-  platform_.boxes.show(message + "\r\n\r\nError Code : " + std::to_string(code), "Error",
-                       BoxIcon::Exclamation);
+  ShowBox(message + "\r\n\r\nError Code : " + std::to_string(code), "Error", BoxIcon::Exclamation);
 }
 
 }  // namespace vardenkol

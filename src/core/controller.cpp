@@ -14,6 +14,8 @@ void Controller::Form_Load() {
   Initialised = false;
   Running = false;
   SeqChannel = -1;
+  Report(Priority::Info, "start in " + programDirectory_);
+  PublishStatus();
 
   PortStep();
   IgnoreFailure([&] { std::filesystem::current_path(programDirectory_); });
@@ -21,19 +23,28 @@ void Controller::Form_Load() {
   IgnoreFailure([&] { SettingsStep(); });
   bool everySoundLoaded = true;
   IgnoreFailure([&] { everySoundLoaded = ChannelLoadingStep(); });
-  if (!everySoundLoaded) return;
+  if (!everySoundLoaded) {
+    Report(Priority::Warning,
+           "start-up ended at a sound that cannot be played: the later channels and the test "
+           "run stay off until a new sound is chosen for it");
+    return;
+  }
   Initialised = true;
 }
 
 void Controller::Form_Unload() {
   // Each step runs whatever the one before did: the window always closes.
-  IgnoreFailure([&] { PortShutdown(); });
-  IgnoreFailure([&] { platform_.audio.BASS_Free(); });
+  const bool portClosed = IgnoreFailure([&] { PortShutdown(); });
+  bool libraryFreed = false;
+  IgnoreFailure([&] { libraryFreed = platform_.audio.BASS_Free(); });
+  Report(Priority::Info, std::string("exit 0 after the shutdown: port ") +
+                             (portClosed ? "closed" : "not closed") + ", audio library " +
+                             (libraryFreed ? "freed" : "not freed"));
   platform_.exit.endProgram(0);
 }
 
 void Controller::Command1_Click(int channel) {
-  PlayChannel(channel);
+  PlayChannel(channel, PlayCause::TestButton);
 }
 
 void Controller::btnOpen_Click(int channel) {
@@ -49,6 +60,7 @@ void Controller::Opslaan_Click() {
 }
 
 void Controller::Timer1_Timer() {
+  sensorChatter_.flush(platform_.events.now());
   ReportFailure([&] {
     SequenceStep();
     IndicatorPass();
@@ -67,13 +79,13 @@ void Controller::ReportFailure(const std::function<void()>& tick) {
     // The box must not hold up the ticks, and a lasting fault must not stack boxes.
     if (failureBoxOpen_) return;
     failureBoxOpen_ = true;
-    platform_.boxes.open(failure.what(), std::nullopt, BoxIcon::None,
-                         [this] { failureBoxOpen_ = false; });
+    OpenBox(failure.what(), BoxIcon::None, [this] { failureBoxOpen_ = false; });
   }
 }
 
 void Controller::Fatal(const std::string& text, const std::string& caption, BoxIcon icon) {
-  platform_.boxes.show(text, caption, icon);
+  ShowBox(text, caption, icon);
+  Report(Priority::Error, "exit 1: " + OneLine(text));
   platform_.exit.endProgram(1);
 }
 

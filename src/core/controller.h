@@ -8,9 +8,12 @@
 #include "core/audio_library.h"
 #include "core/channel_count.h"
 #include "core/event_pump.h"
+#include "core/journal.h"
 #include "core/open_file_dialog.h"
 #include "core/program_exit.h"
+#include "core/sensor_chatter.h"
 #include "core/serial_port.h"
+#include "core/service_status.h"
 #include "core/settings_store.h"
 #include "core/window.h"
 
@@ -26,7 +29,11 @@ struct Platform {
   SettingsStore& settings;
   EventPump& events;
   ProgramExit& exit;
+  Journal& journal = SilentJournal();
 };
+
+// What started a channel, as the journal tells it.
+enum class PlayCause { Sensor, TestButton, TestRun, Choice };
 
 // The one object behind frmSpeakers: all run-time state and every event entry point.
 // The member routines are grouped by subsystem, each group in its own source file.
@@ -47,7 +54,7 @@ class Controller {
   // Shared routines.
   void Error_(const std::string& message);
   bool LoadChannel(int channel, const std::string& path);
-  void PlayChannel(int channel);
+  void PlayChannel(int channel, PlayCause cause = PlayCause::TestButton);
   bool IsPlaying(std::int16_t channel);
 
   // The steps of the two ticks.
@@ -79,16 +86,31 @@ class Controller {
   void SaveSettings();            // settings.cpp
   void SelectSound(int channel);  // sound_selection.cpp
 
-  void LinkFailed();  // link.cpp
+  void LinkFailed();                         // link.cpp
+  void LineLost(const std::string& reason);  // link.cpp
+  void SensorFrame(std::uint8_t mask);       // link.cpp
+  void InitFailed();                         // audio_device.cpp
   // Runs a tick; a failure ends it and opens a box that leaves the ticks running, unless
   // such a box is open already.
   void ReportFailure(const std::function<void()>& tick);
   // Shows the box, then ends the program.
   void Fatal(const std::string& text, const std::string& caption, BoxIcon icon);
+  // Every box goes through these, so that the journal and the status line tell it.
+  void ShowBox(const std::string& text, const std::optional<std::string>& caption, BoxIcon icon);
+  void OpenBox(const std::string& text, BoxIcon icon, std::function<void()> closed);
+  void BoxOpened(const std::string& text, BoxIcon icon);
+  void BoxClosed(const std::string& text);
+
+  void Report(Priority priority, const std::string& line);
+  void PublishStatus();
 
   std::string programDirectory_;
   Platform platform_;
   bool failureBoxOpen_ = false;
+  SensorChatter sensorChatter_{platform_.journal};
+  ServiceStatus status_;
+  int handshakeAttempts_ = 0;
+  bool noAnswerReported_ = false;
 };
 
 }  // namespace vardenkol

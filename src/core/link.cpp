@@ -1,4 +1,5 @@
 #include <chrono>
+#include <optional>
 
 #include "core/controller.h"
 
@@ -27,22 +28,36 @@ void Controller::PortStep() {
   platform_.Comport.setSettings("19200,N,8,1");
   platform_.Comport.setInputLen(0);
 
-  bool failed = false;
+  std::optional<std::string> failure;
   try {
     if (platform_.Comport.portOpen()) platform_.Comport.setPortOpen(false);
-  } catch (const std::exception&) {
-    failed = true;
+  } catch (const std::exception& closing) {
+    failure = closing.what();
   }
   try {
     platform_.Comport.setPortOpen(true);
-  } catch (const std::exception&) {
-    failed = true;
+  } catch (const std::exception& opening) {
+    failure = opening.what();
   }
-  if (failed) {
+  if (failure) {
+    Report(Priority::Error, "COM1 refused: " + *failure);
+    status_.setLink("no port (" + *failure + ")");
     LinkFailed();
   } else {
+    Report(Priority::Info, "COM1 open");
+    status_.setLink("port open, interface not asked yet");
     ComOpen = true;
   }
+  PublishStatus();
+}
+
+void Controller::LineLost(const std::string& reason) {
+  Report(Priority::Error, "line lost: " + reason);
+  const auto now = std::chrono::system_clock::now();
+  status_.setLink("line lost at " + TimeOfDay(now));
+  status_.failed(reason, now);
+  PublishStatus();
+  LinkFailed();
 }
 
 void Controller::LinkFailed() {
@@ -63,6 +78,11 @@ void Controller::HandshakeAttempt() {
   try {
     platform_.Comport.output("Ok?");
     platform_.window.setStatus(kCheckingText);
+    if (++handshakeAttempts_ == 1) {
+      Report(Priority::Info, "asking the interface (Ok?), every 3 seconds until it answers");
+      status_.setLink("asking the interface");
+      PublishStatus();
+    }
 
     // Fast ticks and clicks go on during the wait.
     const auto start = platform_.events.now();
@@ -75,15 +95,26 @@ void Controller::HandshakeAttempt() {
     AppendReceived(RxBuffer, platform_.Comport.input());
     if (RxBuffer.find("Yes") == std::string::npos) {
       platform_.window.setStatus(kNoAnswerText);
+      if (!noAnswerReported_) {
+        noAnswerReported_ = true;
+        Report(Priority::Warning, "no answer from the interface at attempt " +
+                                      std::to_string(handshakeAttempts_) + "; still asking");
+        status_.setLink("no answer from the interface since attempt " +
+                        std::to_string(handshakeAttempts_));
+        PublishStatus();
+      }
       return;
     }
     platform_.window.setStatus(kFoundText);
     platform_.Comport.output("Ok!");
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
     // The port went away: the status text tells it, and the link is not tried again.
-    LinkFailed();
+    LineLost(failure.what());
     return;
   }
+  Report(Priority::Info, "interface found at attempt " + std::to_string(handshakeAttempts_));
+  status_.setLink("interface found");
+  PublishStatus();
   for (int channel = 0; channel < kChannelCount; ++channel) {
     platform_.window.setSensorColour(channel, kGreen);
   }
@@ -97,9 +128,9 @@ void Controller::FrameStep() {
   std::string received;
   try {
     received = platform_.Comport.input();
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
     // Reported once by the tick's failure box; from then on the link counts as failed.
-    LinkFailed();
+    LineLost(failure.what());
     throw;
   }
   AppendReceived(RxBuffer, received);
@@ -112,15 +143,22 @@ void Controller::FrameStep() {
   }
 
   const auto mask = static_cast<unsigned char>(RxBuffer[start + 1]);
+  SensorFrame(mask);
   for (int channel = kChannelCount - 1; channel >= 0; --channel) {
     if ((mask & (1u << channel)) == 0) {
       platform_.window.setSensorColour(channel, kGreen);
     } else if (!IsPlaying(static_cast<std::int16_t>(channel))) {
       platform_.window.setSensorColour(channel, kMagenta);
-      PlayChannel(channel);
+      PlayChannel(channel, PlayCause::Sensor);
     }
   }
   RxBuffer.clear();
+}
+
+void Controller::SensorFrame(std::uint8_t mask) {
+  if (!sensorChatter_.frame(mask, platform_.events.now())) return;
+  status_.sensorEvent(DescribeSensors(mask), std::chrono::system_clock::now());
+  PublishStatus();
 }
 
 }  // namespace vardenkol

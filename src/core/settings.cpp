@@ -16,7 +16,13 @@ void Controller::SettingsStep() {
   if (!fields) return;
   const auto count = std::min<std::size_t>(fields->size(), kChannelCount);
   for (std::size_t channel = 0; channel < count; ++channel) {
-    if (FileExists((*fields)[channel])) SoundFile[channel] = (*fields)[channel];
+    const std::string& path = (*fields)[channel];
+    if (FileExists(path)) {
+      SoundFile[channel] = path;
+    } else if (path != kNoSound && !path.empty()) {
+      Report(Priority::Warning, "Kanaal " + std::to_string(channel + 1) + ": the stored sound " +
+                                    path + " is gone; the channel stays silent");
+    }
   }
 }
 
@@ -38,7 +44,7 @@ void Controller::SaveSettings() {
     platform_.settings.writeFields(fields);
   } catch (const std::exception& failure) {
     // The file on disk is still the previous one; the operator must know this save is not.
-    platform_.boxes.show(failure.what(), std::nullopt, BoxIcon::Exclamation);
+    ShowBox(failure.what(), std::nullopt, BoxIcon::Exclamation);
   }
 }
 

@@ -22,7 +22,7 @@ void Controller::SelectSound(int channel) {
   if (!loaded) return;
   SoundFile.at(channel) = dialog.FileName;
   IgnoreFailure([&] {
-    if (!IsPlaying(static_cast<std::int16_t>(channel))) PlayChannel(channel);
+    if (!IsPlaying(static_cast<std::int16_t>(channel))) PlayChannel(channel, PlayCause::Choice);
   });
 }
 

@@ -7,7 +7,7 @@ void Controller::SequenceStep() {
   if (Running || !Initialised) return;
   if (!IsPlaying(SeqChannel)) {
     ++SeqChannel;
-    PlayChannel(SeqChannel);
+    PlayChannel(SeqChannel, PlayCause::TestRun);
   }
   if (SeqChannel == kChannelCount - 1) {
     Running = true;

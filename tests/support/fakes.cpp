@@ -176,4 +176,12 @@ void FakeEventPump::processEvents(std::chrono::milliseconds limit) {
   if (onEvents) onEvents();
 }
 
+std::vector<JournalLine> FakeJournal::startingWith(const std::string& start) const {
+  std::vector<JournalLine> found;
+  for (const JournalLine& line : lines) {
+    if (line.text.starts_with(start)) found.push_back(line);
+  }
+  return found;
+}
+
 }  // namespace vardenkol::testing

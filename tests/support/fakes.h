@@ -13,6 +13,7 @@
 #include "core/audio_library.h"
 #include "core/controller.h"
 #include "core/event_pump.h"
+#include "core/journal.h"
 #include "core/open_file_dialog.h"
 #include "core/program_exit.h"
 #include "core/serial_port.h"
@@ -173,12 +174,32 @@ class FakeExit : public ProgramExit {
   [[noreturn]] void endProgram(int exitCode) override { throw ProgramEnded{exitCode}; }
 };
 
+struct JournalLine {
+  Priority priority;
+  std::string text;
+  bool operator==(const JournalLine&) const = default;
+};
+
+class FakeJournal : public Journal {
+ public:
+  void write(Priority priority, const std::string& line) override {
+    lines.push_back({priority, line});
+  }
+  void setStatus(const std::string& text) override { status = text; }
+
+  // The lines that begin with this text.
+  std::vector<JournalLine> startingWith(const std::string& start) const;
+
+  std::vector<JournalLine> lines;
+  std::string status;
+};
+
 // Every fake at once, for a controller over fakes.
 struct Fakes {
   Platform platform() { return platform(audio, settings); }
   // With a real audio library or settings store in place of the fake.
   Platform platform(AudioLibrary& audioLibrary, SettingsStore& store) {
-    return {window, boxes, dialog, port, audioLibrary, store, events, exit};
+    return {window, boxes, dialog, port, audioLibrary, store, events, exit, journal};
   }
 
   CallLog log;
@@ -190,6 +211,7 @@ struct Fakes {
   FakeSettings settings;
   FakeEventPump events;
   FakeExit exit;
+  FakeJournal journal;
 };
 
 }  // namespace vardenkol::testing

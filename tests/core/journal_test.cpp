@@ -1,0 +1,152 @@
+// What the controller tells the journal and the status line over a run.
+
+#include <gmock/gmock.h>
+
+#include "controller_fixture.h"
+#include "core/sensor_chatter.h"
+
+namespace vardenkol::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::vector<std::string> Texts(const std::vector<JournalLine>& lines) {
+  std::vector<std::string> texts;
+  for (const JournalLine& line : lines) texts.push_back(line.text);
+  return texts;
+}
+
+class Journalled : public ControllerTest {
+ protected:
+  // A run that meets each kind of event once: a refused sound, the handshake, a sensor, a
+  // lost line with its box, and the stop.
+  void runTheDay() {
+    settings.fields = {{makeSound("one.wav"), makeSound("gone.wav"), makeSound("bad.wav")}};
+    std::filesystem::remove(directory / "gone.wav");
+    audio.refusedPaths = {(directory / "bad.wav").string()};
+    ASSERT_TRUE(start());
+    boxes.shown.clear();
+    controller.Running = true;  // no test run: its plays are another test's
+
+    port.incoming = "Yes";
+    controller.Timer2_Timer();
+    port.incoming = "X\x01";
+    tick();
+    port.lost = true;
+    tick();
+    boxes.pressOk();
+    try {
+      controller.Form_Unload();
+    } catch (const ProgramEnded&) {
+    }
+  }
+};
+
+TEST_F(Journalled, EachEventOnceAtItsPriority) {
+  runTheDay();
+  const std::string dir = directory.string();
+  const std::vector<JournalLine> expected = {
+      {Priority::Info, "start in " + dir},
+      {Priority::Info, "COM1 open"},
+      {Priority::Info, "audio device: the default output, 48000 Hz, one speaker for each channel"},
+      {Priority::Warning,
+       "Kanaal 2: the stored sound " + dir + "/gone.wav is gone; the channel stays silent"},
+      {Priority::Info, "Kanaal 1: loaded " + dir + "/one.wav"},
+      {Priority::Error, "Kanaal 3: refused " + dir + "/bad.wav, error code 41"},
+      {Priority::Warning, "box opened: Can't play the file Error Code : 41"},
+      {Priority::Info, "box closed: Can't play the file Error Code : 41"},
+      {Priority::Warning,
+       "start-up ended at a sound that cannot be played: the later channels and the test run "
+       "stay off until a new sound is chosen for it"},
+      {Priority::Info, "asking the interface (Ok?), every 3 seconds until it answers"},
+      {Priority::Info, "interface found at attempt 1"},
+      {Priority::Info, "sensors: Kanaal 1 active"},
+      {Priority::Info, "Kanaal 1 plays one.wav on the front left speaker (sensor)"},
+      {Priority::Error, "line lost: De verbinding met COM1 is verbroken."},
+      {Priority::Warning, "box opened: De verbinding met COM1 is verbroken."},
+      {Priority::Info, "box closed: De verbinding met COM1 is verbroken."},
+      {Priority::Info, "exit 0 after the shutdown: port closed, audio library freed"},
+  };
+  EXPECT_EQ(journal.lines, expected);
+}
+
+TEST_F(Journalled, StatusLineTellsLinkSensorPlaysAndFailure) {
+  runTheDay();
+  EXPECT_THAT(journal.status, HasSubstr("link: line lost at "));
+  EXPECT_THAT(journal.status, HasSubstr("; last sensor: Kanaal 1 active at "));
+  EXPECT_THAT(journal.status, HasSubstr("; plays: 1; "));
+  EXPECT_THAT(journal.status,
+              HasSubstr("; last failure: De verbinding met COM1 is verbroken. at "));
+  EXPECT_THAT(journal.status, Not(HasSubstr("box waiting")));
+}
+
+TEST_F(ControllerTest, StatusLineShowsABoxThatWaitsUntilItIsClosed) {
+  ASSERT_TRUE(start());
+  controller.ExtHW = true;
+  port.lost = true;
+  tick();
+  EXPECT_THAT(journal.status, HasSubstr("; box waiting for OK since "));
+  EXPECT_THAT(journal.status, HasSubstr(": De verbinding met COM1 is verbroken."));
+  boxes.pressOk();
+  EXPECT_THAT(journal.status, Not(HasSubstr("box waiting")));
+}
+
+TEST_F(ControllerTest, PortRefusedIsAnErrorWithItsReason) {
+  port.missing = true;
+  ASSERT_TRUE(start());
+  EXPECT_THAT(journal.startingWith("COM1"),
+              ElementsAre(JournalLine{Priority::Error, "COM1 refused: COM1 ontbreekt"}));
+  EXPECT_THAT(journal.status, HasSubstr("link: no port (COM1 ontbreekt)"));
+}
+
+TEST_F(ControllerTest, AnInterfaceThatNeverAnswersIsToldOnceNotEveryAttempt) {
+  ASSERT_TRUE(start());
+  for (int attempt = 0; attempt < 5; ++attempt) controller.Timer2_Timer();
+  EXPECT_THAT(Texts(journal.startingWith("no answer")),
+              ElementsAre("no answer from the interface at attempt 1; still asking"));
+  EXPECT_EQ(journal.startingWith("asking").size(), 1u);
+}
+
+TEST_F(ControllerTest, EachStartNamesWhatStartedIt) {
+  settings.fields = {{makeSound("a.wav"), makeSound("b.wav")}};
+  ASSERT_TRUE(start());
+  for (int step = 0; step < 8; ++step) tick();  // the test run
+  controller.Command1_Click(1);
+  dialog.choices.push_back(makeSound("c.wav"));
+  controller.btnOpen_Click(2);
+  EXPECT_THAT(Texts(journal.startingWith("Kanaal 1 plays")),
+              ElementsAre("Kanaal 1 plays a.wav on the front left speaker (test run)"));
+  EXPECT_THAT(Texts(journal.startingWith("Kanaal 2 plays")),
+              ElementsAre("Kanaal 2 plays b.wav on the front right speaker (test run)",
+                          "Kanaal 2 plays b.wav on the front right speaker (Test button)"));
+  EXPECT_THAT(Texts(journal.startingWith("Kanaal 3 plays")),
+              ElementsAre("Kanaal 3 plays c.wav on the rear left speaker (choice)"));
+  EXPECT_THAT(journal.status, HasSubstr("; plays: 4;"));
+}
+
+TEST(SensorChatter, AFlappingSensorGivesAFewLinesAndOneSummaryASecond) {
+  FakeJournal journal;
+  SensorChatter chatter(journal);
+  auto now = SensorChatter::Clock::time_point{};
+  // Kanaal 2 flaps every 50 ms for a second while Kanaal 1 stays active.
+  for (int frame = 0; frame < 20; ++frame, now += std::chrono::milliseconds(50)) {
+    chatter.frame(frame % 2 == 0 ? 0x03 : 0x01, now);
+  }
+  chatter.frame(0x01, now);  // repeats change nothing
+  chatter.flush(now);
+  EXPECT_THAT(Texts(journal.lines),
+              ElementsAre("sensors: Kanaal 1, Kanaal 2 active", "sensors: Kanaal 1 active",
+                          "sensors: Kanaal 1, Kanaal 2 active", "sensors: Kanaal 1 active",
+                          "sensors flapping: Kanaal 2 16 times more within a second; now "
+                          "Kanaal 1 active"));
+  EXPECT_EQ(journal.lines.back().priority, Priority::Warning);
+
+  now += std::chrono::seconds(5);
+  chatter.frame(0x00, now);
+  EXPECT_EQ(journal.lines.back().text, "sensors: all free") << "a quiet sensor is told again";
+}
+
+}  // namespace
+}  // namespace vardenkol::testing
