@@ -20,8 +20,8 @@ void create_stream(benchmark::State& state, double seconds, int channels, int ra
   const std::string path =
       bass_test::write_sound(dir.file("sound.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, channels,
                              rate, bass_test::spread(bass_test::pattern(frames), channels));
-  bass_test::Capture::install(1s);
-  if (BASS_Init(1, 48000, 0x800, nullptr, nullptr) == 0) {
+  const auto capture = bass_test::Capture::install(1s);
+  if (BASS_Init(1, 48000, BASS_INIT_SEVEN_ONE, nullptr, nullptr) == 0) {
     state.SkipWithError("BASS_Init failed");
     return;
   }

@@ -80,7 +80,7 @@ int main() {
                              bass_test::spread(bass_test::pattern(44100 * 21 / 10), 2));
 
   auto capture = bass_test::Capture::install(40s);
-  if (BASS_Init(1, 48000, 0x800, nullptr, nullptr) == 0) return 1;
+  if (BASS_Init(1, 48000, BASS_INIT_SEVEN_ONE, nullptr, nullptr) == 0) return 1;
   const std::uint32_t short_stream =
       BASS_StreamCreateFile(0, short_file.c_str(), 0, 0, bass_test::channel_speakers[0].flag);
   report("start of a short file (20 plays)", measure(*capture, short_stream, 20));

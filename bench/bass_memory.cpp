@@ -27,8 +27,8 @@ void report(const char* when, std::size_t heap, std::size_t resident) {
 
 void measure(const char* what, const std::vector<std::string>& paths) {
   std::printf("%s\n", what);
-  bass_test::Capture::install(1s);
-  if (BASS_Init(1, 48000, 0x800, nullptr, nullptr) == 0) return;
+  const auto capture = bass_test::Capture::install(1s);
+  if (BASS_Init(1, 48000, BASS_INIT_SEVEN_ONE, nullptr, nullptr) == 0) return;
   std::this_thread::sleep_for(100ms);
   // Writing the files left freed heap resident; give it back so it hides nothing.
   malloc_trim(0);

@@ -20,8 +20,8 @@ namespace {
 using namespace std::chrono_literals;
 
 void measure(const char* what, const std::vector<std::string>& paths) {
-  bass_test::Capture::install(1s);
-  if (BASS_Init(1, 48000, 0x800, nullptr, nullptr) == 0) return;
+  const auto capture = bass_test::Capture::install(1s);
+  if (BASS_Init(1, 48000, BASS_INIT_SEVEN_ONE, nullptr, nullptr) == 0) return;
   for (std::size_t channel = 0; channel < paths.size(); ++channel) {
     BASS_ChannelPlay(BASS_StreamCreateFile(0, paths[channel].c_str(), 0, 0,
                                            bass_test::channel_speakers[channel].flag),

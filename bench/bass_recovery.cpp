@@ -81,7 +81,7 @@ bool measure(const test_pulse::SoundServerKind& kind, int restarts) {
     return false;
   }
   const auto server = kind.start();
-  server->use_in_this_process();
+  const auto environment = server->use_in_this_process();
   test_support::TemporaryDirectory dir;
   const std::string path =
       bass_test::write_sound(dir.file("tone.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 48000,

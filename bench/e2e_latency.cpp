@@ -58,7 +58,7 @@ int Run(const test_pulse::SoundServerKind& kind) {
 
   std::vector<HeardSound> heard;
   for (const HeardSound& sound : FindSounds(recording.frames()))
-    if (sound.sinkChannel == kSinkChannelOf[0]) heard.push_back(sound);
+    if (sound.sinkChannel == SinkChannelOf(0)) heard.push_back(sound);
   // The first is channel 0's turn in the start-up's test run.
   if (heard.size() != kTriggers + 1) {
     std::fprintf(stderr, "heard %zu sounds on front-left for %d triggers\n", heard.size(),

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   const int waitSeconds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 9;
   QCoreApplication application(argc, argv);
   test_pulse::PulseServer pulse;
-  pulse.use_in_this_process();
+  const auto environment = pulse.use_in_this_process();
 
   test_support::TemporaryDirectory directory;
   const std::filesystem::path programDirectory =

@@ -64,7 +64,7 @@ struct Span {
 
 Span play_ours(const std::vector<std::string>& paths, std::chrono::seconds length,
                std::uint64_t& late) {
-  if (BASS_Init(1, 48000, 0x800, nullptr, nullptr) == 0) {
+  if (BASS_Init(1, 48000, BASS_INIT_SEVEN_ONE, nullptr, nullptr) == 0) {
     throw std::runtime_error("BASS_Init failed: " + std::to_string(BASS_ErrorGetCode()));
   }
   std::vector<std::uint32_t> handles;
@@ -98,7 +98,7 @@ int run(const test_pulse::SoundServerKind& kind, std::chrono::seconds length) {
     return 1;
   }
   const auto server = kind.start();
-  server->use_in_this_process();
+  const auto environment = server->use_in_this_process();
   test_pulse::SinkRecording recording(*server);
   std::this_thread::sleep_for(2s);  // a fresh monitor records nothing at first
 

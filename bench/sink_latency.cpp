@@ -62,7 +62,7 @@ bool measure(const test_pulse::SoundServerKind& kind, int triggers) {
     return false;
   }
   const auto server = kind.start();
-  server->use_in_this_process();
+  const auto environment = server->use_in_this_process();
   test_pulse::SinkRecording recording(*server);
   std::this_thread::sleep_for(2s);  // a fresh monitor records nothing at first
 
@@ -70,7 +70,7 @@ bool measure(const test_pulse::SoundServerKind& kind, int triggers) {
   const std::vector<float> burst = bass_test::tone(1000, 48000, 2400, 0.5F);
   const std::string path = bass_test::write_sound(dir.file("burst.wav"),
                                                   SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 48000, burst);
-  if (BASS_Init(1, 48000, 0x800, nullptr, nullptr) == 0) {
+  if (BASS_Init(1, 48000, BASS_INIT_SEVEN_ONE, nullptr, nullptr) == 0) {
     std::fprintf(stderr, "BASS_Init failed: %d\n", BASS_ErrorGetCode());
     return false;
   }

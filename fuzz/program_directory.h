@@ -21,7 +21,7 @@ class FuzzProgramDirectory : public test_support::TemporaryDirectory {
 };
 
 // Made once per fuzzing process and removed when it exits.
-inline const std::filesystem::path& programDirectory() {
+inline const std::filesystem::path& ProgramDirectory() {
   static const FuzzProgramDirectory directory;
   return directory.path();
 }

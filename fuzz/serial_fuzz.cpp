@@ -20,7 +20,7 @@ namespace {
 
 using namespace vardenkol;
 using namespace vardenkol::testing;
-using fuzz::require;
+using fuzz::Require;
 
 constexpr std::size_t kRxBufferLimit = 32767;
 
@@ -28,13 +28,13 @@ struct Session : Fakes {
   Session() {
     std::vector<std::string> sounds;
     for (int channel = 0; channel < kChannelCount; ++channel) {
-      const auto path = fuzz::programDirectory() / ("sound" + std::to_string(channel) + ".wav");
+      const auto path = fuzz::ProgramDirectory() / ("sound" + std::to_string(channel) + ".wav");
       std::ofstream(path) << "RIFF";
       sounds.push_back(path.string());
     }
     settings.fields = sounds;
     controller.Form_Load();
-    require(controller.Initialised && controller.ComOpen, "start-up with every sound and a port");
+    Require(controller.Initialised && controller.ComOpen, "start-up with every sound and a port");
     // The test run is over: from here on only frames start channels.
     controller.Running = true;
     events.onEvents = [this] { fastTick(); };
@@ -56,7 +56,7 @@ struct Session : Fakes {
     return channels;
   }
 
-  Controller controller{fuzz::programDirectory().string(), platform()};
+  Controller controller{fuzz::ProgramDirectory().string(), platform()};
 };
 
 // The mask the frame step may use: the byte after the first "X" of what it holds.
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 5:
         session.port.incoming += received;
         controller.Timer2_Timer();
-        require(session.startedSince(startedBefore) == 0, "a channel started by the handshake");
+        Require(session.startedSince(startedBefore) == 0, "a channel started by the handshake");
         break;
       case 6:
         session.port.lost = true;
@@ -108,18 +108,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         controller.Timer1_Timer();
         const unsigned started = session.startedSince(startedBefore);
         if (started != 0) {
-          require(connected, "a channel started before the handshake");
+          Require(connected, "a channel started before the handshake");
           const auto mask = maskIn(held);
-          require(mask.has_value(), "a frame decoded without an X and a mask byte");
-          require((started & ~*mask) == 0, "a channel started whose bit is clear");
+          Require(mask.has_value(), "a frame decoded without an X and a mask byte");
+          Require((started & ~*mask) == 0, "a channel started whose bit is clear");
         }
         if (connected && held.find('X') == std::string::npos && !session.port.lost) {
-          require(controller.RxBuffer == held, "received text without an X changed");
+          Require(controller.RxBuffer == held, "received text without an X changed");
         }
         session.audio.advance();
       }
     }
-    require(controller.RxBuffer.size() <= kRxBufferLimit, "the receive buffer outgrew its bound");
+    Require(controller.RxBuffer.size() <= kRxBufferLimit, "the receive buffer outgrew its bound");
   }
   return 0;
 }

@@ -16,41 +16,41 @@ namespace {
 
 using namespace vardenkol;
 using namespace vardenkol::testing;
-using fuzz::require;
+using fuzz::Require;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fuzz::KeepWorkingDirectory keep;
-  const std::string path = (fuzz::programDirectory() / "settings.dat").string();
+  const std::string path = (fuzz::ProgramDirectory() / "settings.dat").string();
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
   SettingsFile settings(path);
   const auto fields = settings.readFields();
-  require(fields.has_value(), "a regular file that cannot be read");
-  require(fields->size() <= kChannelCount, "more than eight fields");
+  Require(fields.has_value(), "a regular file that cannot be read");
+  Require(fields->size() <= kChannelCount, "more than eight fields");
   for (const std::string& field : *fields) {
-    require(field.find_first_of(std::string("\0\r\n", 3)) == std::string::npos,
+    Require(field.find_first_of(std::string("\0\r\n", 3)) == std::string::npos,
             "a field with a NUL or a line end");
   }
 
   Fakes fakes;
-  Controller controller(fuzz::programDirectory().string(), fakes.platform(fakes.audio, settings));
+  Controller controller(fuzz::ProgramDirectory().string(), fakes.platform(fakes.audio, settings));
   try {
     controller.Form_Load();
   } catch (const ProgramEnded&) {
-    require(false, "the start-up ended the program");
+    Require(false, "the start-up ended the program");
   }
   const auto loaded = controller.SoundFile;
 
   controller.Opslaan_Click();
-  require(fakes.boxes.shown.empty(), "the save of what the start-up read failed");
+  Require(fakes.boxes.shown.empty(), "the save of what the start-up read failed");
   const auto saved = settings.readFields();
-  require(saved.has_value() && saved->size() == kChannelCount, "the save wrote no eight lines");
+  Require(saved.has_value() && saved->size() == kChannelCount, "the save wrote no eight lines");
   for (int channel = 0; channel < kChannelCount; ++channel) {
     const bool kept = !loaded[channel].empty() && loaded[channel] != " ";
-    require((*saved)[channel] == (kept ? loaded[channel] : " "), "a setting lost by the save");
+    Require((*saved)[channel] == (kept ? loaded[channel] : " "), "a setting lost by the save");
   }
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "audio/bass_library.h"
+#include "bass.h"
 #include "core/failure.h"
 #include "stand_in_record.h"
 #include "temporary_directory.h"
@@ -41,11 +42,11 @@ TEST(BassLibrary, ForwardsEveryCallToTheLibrary) {
 
   EXPECT_EQ(bass.BASS_GetVersion(), 0x00010002u);
 
-  EXPECT_TRUE(bass.BASS_Init(1, 48000, 0x800, &window));
+  EXPECT_TRUE(bass.BASS_Init(1, 48000, BASS_INIT_SEVEN_ONE, &window));
   EXPECT_STREQ(record.call, "BASS_Init");
   EXPECT_EQ(record.device, 1);
   EXPECT_EQ(record.frequency, 48000u);
-  EXPECT_EQ(record.flags, 0x800u);
+  EXPECT_EQ(record.flags, BASS_INIT_SEVEN_ONE);
   EXPECT_EQ(record.window, &window);
   EXPECT_EQ(record.clsid, nullptr);
   EXPECT_FALSE(bass.BASS_Init(0, 48000, 0, nullptr));

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <numbers>
+#include <optional>
 #include <thread>
 
 #include "bass.h"
@@ -17,6 +18,7 @@
 #include "sink_recording.h"
 #include "sound_servers.h"
 #include "speaker_flags.h"
+#include "wait_until.h"
 
 namespace bass_test {
 namespace {
@@ -54,8 +56,8 @@ class ServerSink : public testing::TestWithParam<test_pulse::SoundServerKind> {
   void SetUp() override {
     if (!GetParam().installed()) GTEST_SKIP() << GetParam().name << " is not installed";
     server = GetParam().start();
-    server->use_in_this_process();
-    ASSERT_EQ(BASS_Init(1, 48000, 0x800, nullptr, nullptr), 1) << BASS_ErrorGetCode();
+    environment.emplace(server->use_in_this_process());
+    ASSERT_EQ(BASS_Init(1, 48000, BASS_INIT_SEVEN_ONE, nullptr, nullptr), 1) << BASS_ErrorGetCode();
   }
   void TearDown() override {
     BASS_Free();
@@ -63,6 +65,7 @@ class ServerSink : public testing::TestWithParam<test_pulse::SoundServerKind> {
   }
 
   std::unique_ptr<test_pulse::SoundServer> server;
+  std::optional<test_support::EnvironmentInPlace> environment;
   test_support::TemporaryDirectory dir;
 };
 
@@ -89,7 +92,7 @@ TEST_P(ServerSink, EachFlagIsHeardOnItsSpeakerOnly) {
       return last != samples.rend() && last - samples.rbegin() > 4800;
     });
   };
-  ASSERT_TRUE(test_pulse::wait_for(all_ended)) << "the monitor never heard every tone end";
+  ASSERT_TRUE(test_support::WaitUntil(all_ended)) << "the monitor never heard every tone end";
   const std::vector<float> frames = recording.frames();
 
   for (std::size_t channel = 0; channel < channel_speakers.size(); ++channel) {
@@ -139,11 +142,8 @@ TEST_P(ServerSink, PeriodsThatComeLateAreCounted) {
   bass::OpenedOutput opened = bass::open_alsa_output(48000, 8);
   ASSERT_NE(opened.output, nullptr) << opened.error;
   opened.output->start(renderer);
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (renderer.late < 3 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(10ms);
-  }
-  EXPECT_GE(renderer.late, 3);
+  EXPECT_TRUE(test_support::WaitUntil([&] { return renderer.late >= 3; }))
+      << renderer.late << " late";
 }
 
 INSTANTIATE_TEST_SUITE_P(Alsa, ServerSink,
@@ -166,8 +166,8 @@ TEST_P(NoUsableDevice, InitFailsAsNoDriver) {
   test_support::TemporaryDirectory dir;
   const std::string config = dir.file("asound.conf");
   std::ofstream(config) << GetParam().config;
-  setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
-  EXPECT_EQ(BASS_Init(1, 48000, 0x800, nullptr, nullptr), 0);
+  const test_support::EnvironmentInPlace environment({{"ALSA_CONFIG_PATH", config}});
+  EXPECT_EQ(BASS_Init(1, 48000, BASS_INIT_SEVEN_ONE, nullptr, nullptr), 0);
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERR_NO_OUTPUT);
   EXPECT_EQ(BASS_Free(), 0);
 }

@@ -51,26 +51,26 @@ void PrintTo(const BadInit& value, std::ostream* out) {
 class InitRefused : public testing::TestWithParam<BadInit> {};
 
 TEST_P(InitRefused, WithItsCode) {
-  bass_test::Capture::install(1s);
+  const auto capture = bass_test::Capture::install(1s);
   EXPECT_EQ(BASS_Init(GetParam().device, GetParam().rate, GetParam().flags, nullptr, nullptr), 0);
   EXPECT_EQ(BASS_ErrorGetCode(), GetParam().code);
   EXPECT_EQ(BASS_Free(), 0) << "nothing was initialised";
-  bass_test::Capture::uninstall();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Api, InitRefused,
-    testing::Values(BadInit{"NoSoundDevice", 0, 48000, 0x800, BASS_ERR_NO_SUCH_DEVICE},
-                    BadInit{"SecondDevice", 2, 48000, 0x800, BASS_ERR_NO_SUCH_DEVICE},
-                    BadInit{"SystemDefault", -1, 48000, 0x800, BASS_ERR_NO_SUCH_DEVICE},
-                    BadInit{"UnknownFlag", 1, 48000, 0x801, BASS_ERR_ILLEGAL_PARAMETER},
-                    BadInit{"ZeroRate", 1, 0, 0x800, BASS_ERR_ILLEGAL_PARAMETER}),
+    testing::Values(
+        BadInit{"NoSoundDevice", 0, 48000, BASS_INIT_SEVEN_ONE, BASS_ERR_NO_SUCH_DEVICE},
+        BadInit{"SecondDevice", 2, 48000, BASS_INIT_SEVEN_ONE, BASS_ERR_NO_SUCH_DEVICE},
+        BadInit{"SystemDefault", -1, 48000, BASS_INIT_SEVEN_ONE, BASS_ERR_NO_SUCH_DEVICE},
+        BadInit{"UnknownFlag", 1, 48000, BASS_INIT_SEVEN_ONE | 1, BASS_ERR_ILLEGAL_PARAMETER},
+        BadInit{"ZeroRate", 1, 0, BASS_INIT_SEVEN_ONE, BASS_ERR_ILLEGAL_PARAMETER}),
     [](const auto& info) { return info.param.name; });
 
 using ApiSession = CaptureSession;
 
 TEST_F(ApiSession, SecondInitFailsUntilFree) {
-  EXPECT_EQ(BASS_Init(1, 48000, 0x800, nullptr, nullptr), 0);
+  EXPECT_EQ(BASS_Init(1, 48000, BASS_INIT_SEVEN_ONE, nullptr, nullptr), 0);
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERR_ALREADY_INITIALISED);
   EXPECT_EQ(BASS_Free(), 1);
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_NO_ERROR);
@@ -91,7 +91,7 @@ TEST_F(ApiSession, HandlesAreNeverReused) {
       ASSERT_EQ(BASS_StreamFree(handle), 1);
     }
     BASS_Free();
-    ASSERT_EQ(BASS_Init(1, 48000, 0x800, nullptr, nullptr), 1);
+    ASSERT_EQ(BASS_Init(1, 48000, BASS_INIT_SEVEN_ONE, nullptr, nullptr), 1);
   }
 }
 
@@ -118,7 +118,7 @@ TEST_F(ApiSession, StreamsOfAFreedDeviceAreGone) {
   const std::uint32_t handle = BASS_StreamCreateFile(0, wav.c_str(), 0, 0, front_left);
   ASSERT_NE(handle, 0U);
   BASS_Free();
-  ASSERT_EQ(BASS_Init(1, 48000, 0x800, nullptr, nullptr), 1);
+  ASSERT_EQ(BASS_Init(1, 48000, BASS_INIT_SEVEN_ONE, nullptr, nullptr), 1);
   EXPECT_EQ(BASS_ChannelPlay(handle, 0), 0);
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERR_INVALID_HANDLE);
 }
@@ -152,7 +152,7 @@ TEST_P(FileRefused, WithItsCode) {
   std::string path = dir.file("sound.wav");
   switch (bad.kind) {
     case BadFile::bytes:
-      test_support::writeBytes(path, bad.content);
+      test_support::WriteBytes(path, bad.content);
       break;
     case BadFile::directory:
       std::filesystem::create_directory(path);

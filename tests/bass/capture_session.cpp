@@ -22,7 +22,6 @@ void CaptureSession::SetUp() {
 
 void CaptureSession::TearDown() {
   BASS_Free();
-  bass_test::Capture::uninstall();
 }
 
 bool wait_until(const std::function<bool()>& condition) {

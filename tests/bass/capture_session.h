@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "bass.h"
 #include "capture_output.h"
 #include "temporary_directory.h"
 #include "wav_files.h"
@@ -25,9 +26,9 @@ class CaptureSession : public testing::Test {
   // Waits (generously) until the capture has mixed `frames` more frames; false if it stops.
   [[nodiscard]] bool wait_frames(std::size_t frames) const;
 
-  std::uint32_t flags = 0x800;
+  std::uint32_t flags = BASS_INIT_SEVEN_ONE;
   std::vector<std::optional<bass::Speaker>> layout;
-  std::shared_ptr<bass_test::Capture> capture;
+  Installed<Capture> capture;
   test_support::TemporaryDirectory dir;
 };
 

@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "bass.h"
-#include "bass/output_choice.h"
 #include "capture_session.h"
 
 namespace bass_test {
@@ -169,7 +168,7 @@ class OutputThatGoes final : public bass::Output {
 
 TEST(DeviceAway, FreeDoesNotWaitForAnAttemptToOpenItThatHangs) {
   auto server = std::make_shared<HangingServer>();
-  bass::use_output([server](std::uint32_t, int channels) {
+  const OpenerInPlace opener([server](std::uint32_t, int channels) {
     if (server->attempts++ == 0) {
       return bass::OpenedOutput{std::make_unique<OutputThatGoes>(server, channels)};
     }
@@ -186,7 +185,6 @@ TEST(DeviceAway, FreeDoesNotWaitForAnAttemptToOpenItThatHangs) {
   server->release();
   EXPECT_TRUE(returned) << "BASS_Free waited for the attempt";
   EXPECT_EQ(freed.get(), 1);
-  Capture::uninstall();
 }
 
 }  // namespace

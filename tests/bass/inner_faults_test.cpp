@@ -8,7 +8,6 @@
 #include <stdexcept>
 
 #include "bass.h"
-#include "bass/output_choice.h"
 #include "capture_output.h"
 
 namespace bass_test {
@@ -18,7 +17,7 @@ using namespace std::chrono_literals;
 
 struct InnerFault {
   const char* name;
-  std::function<void()> install;  // puts the faulty output in the device's place
+  std::function<OpenerInPlace()> install;  // puts the faulty output in the device's place
   int code;
 };
 
@@ -27,28 +26,26 @@ void PrintTo(const InnerFault& value, std::ostream* out) {
 }
 
 template <typename Thrown>
-std::function<void()> output_throwing(Thrown thrown) {
+std::function<OpenerInPlace()> output_throwing(Thrown thrown) {
   return [thrown] {
-    bass::use_output([thrown](std::uint32_t, int) -> bass::OpenedOutput { throw thrown; });
+    return OpenerInPlace([thrown](std::uint32_t, int) -> bass::OpenedOutput { throw thrown; });
   };
 }
 
-std::function<void()> layout_of_size(std::size_t slots) {
+std::function<OpenerInPlace()> layout_of_size(std::size_t slots) {
   return [slots] {
-    Capture::install(1s, std::vector<std::optional<bass::Speaker>>(slots, std::nullopt));
+    return Capture::install(1s, std::vector<std::optional<bass::Speaker>>(slots, std::nullopt))
+        .opener();
   };
 }
 
 class InnerFaults : public testing::TestWithParam<InnerFault> {
  protected:
-  void TearDown() override {
-    BASS_Free();
-    Capture::uninstall();
-  }
+  void TearDown() override { BASS_Free(); }
 };
 
 TEST_P(InnerFaults, BecomeTheCallsErrorCode) {
-  GetParam().install();
+  const OpenerInPlace faulty = GetParam().install();
   int result = 1;
   EXPECT_NO_THROW(result = BASS_Init(1, 48000, BASS_INIT_SEVEN_ONE, nullptr, nullptr));
   EXPECT_EQ(result, 0);

@@ -18,8 +18,6 @@ using bass::Speaker;
 const std::vector<std::optional<Speaker>> server_order{
     Speaker::front_left, Speaker::front_right, Speaker::centre,    Speaker::lfe,
     Speaker::rear_left,  Speaker::rear_right,  Speaker::side_left, Speaker::side_right};
-// The slot of each of the program's channels there.
-constexpr int slot_in_server_order[] = {0, 1, 4, 5, 2, 3, 7, 6};
 
 // Plays a short tone with `flag` and returns the rms of every slot.
 std::vector<double> play_and_measure(test_support::TemporaryDirectory& dir, std::uint32_t flag,
@@ -63,7 +61,7 @@ class DeviceWithMap : public CaptureSession, public testing::WithParamInterface<
 
 TEST_P(DeviceWithMap, PutsTheSpeakerWhereTheMapSays) {
   expect_only(play_and_measure(dir, channel_speakers[GetParam()].flag, *capture),
-              slot_in_server_order[GetParam()]);
+              channel_speakers[GetParam()].slot_in_server_order);
 }
 
 const auto speaker_name = [](const testing::TestParamInfo<int>& info) {

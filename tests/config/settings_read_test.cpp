@@ -15,7 +15,7 @@
 namespace {
 
 using test_support::TemporaryDirectory;
-using test_support::writeBytes;
+using test_support::WriteBytes;
 
 using vardenkol::kMaxSettingsLineLength;
 using vardenkol::SettingsFile;
@@ -76,7 +76,7 @@ class SettingsRead : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(SettingsRead, ReadsFieldsLineByLine) {
   TemporaryDirectory directory;
-  writeBytes(directory.file("settings.dat"), GetParam().bytes);
+  WriteBytes(directory.file("settings.dat"), GetParam().bytes);
 
   const auto fields = SettingsFile(directory.file("settings.dat")).readFields();
 

@@ -17,9 +17,9 @@
 
 namespace {
 
-using test_support::readBytes;
+using test_support::ReadBytes;
 using test_support::TemporaryDirectory;
-using test_support::writeBytes;
+using test_support::WriteBytes;
 
 using vardenkol::Failure;
 using vardenkol::SettingsFile;
@@ -61,12 +61,12 @@ TEST(SettingsWrite, WritesExactlyEightQuotedLines) {
   const std::string path = directory.file("settings.dat");
 
   SettingsFile(path).writeFields({"/s/a.wav", " ", " ", "/s/d.wav", " ", " ", " ", " "});
-  EXPECT_EQ(readBytes(path),
+  EXPECT_EQ(ReadBytes(path),
             "\"/s/a.wav\"\r\n\" \"\r\n\" \"\r\n\"/s/d.wav\"\r\n"
             "\" \"\r\n\" \"\r\n\" \"\r\n\" \"\r\n");
 
   SettingsFile(path).writeFields(kNoSounds);
-  EXPECT_EQ(readBytes(path),
+  EXPECT_EQ(ReadBytes(path),
             "\" \"\r\n\" \"\r\n\" \"\r\n\" \"\r\n\" \"\r\n\" \"\r\n\" \"\r\n\" \"\r\n");
   EXPECT_FALSE(std::filesystem::exists(path + ".new"));
 }
@@ -77,7 +77,7 @@ TEST(SettingsWrite, PathsSurviveSaveAndLoad) {
       "/s/a, b.wav", " ", "/s/ leading and trailing .wav", "/s/één €.wav", "/s/say \"hi\".wav", " ",
       "/s/x.wav",    " "};
   // Left by a save that was interrupted: the next save must not trip over it.
-  writeBytes(directory.file("settings.dat.new"), "stale");
+  WriteBytes(directory.file("settings.dat.new"), "stale");
 
   SettingsFile(directory.file("settings.dat")).writeFields(fields);
 
@@ -96,11 +96,11 @@ TEST(SettingsWrite, InterruptedSaveLeavesOldFile) {
   for (std::size_t room : {std::size_t{0}, std::size_t{1}, std::size_t{20}, newSize - 1}) {
     SCOPED_TRACE(room);
     SettingsFile(path).writeFields({"/s/old.wav", " ", " ", " ", " ", " ", " ", " "});
-    const std::string old = readBytes(path);
+    const std::string old = ReadBytes(path);
 
     EXPECT_EQ(failureOf(SettingsFile(path, diskWithRoomFor(room)), newFields),
               saveFailure(path, ENOSPC));
-    EXPECT_EQ(readBytes(path), old);
+    EXPECT_EQ(ReadBytes(path), old);
     EXPECT_FALSE(std::filesystem::exists(path + ".new"));
   }
 
@@ -117,9 +117,9 @@ TEST(SettingsWrite, FailuresNameTheSystemsReason) {
   // The rename is the step that fails when a directory stands in the file's place.
   const std::string occupied = directory.file("settings.dat");
   std::filesystem::create_directory(occupied);
-  writeBytes(occupied + "/keep", "x");
+  WriteBytes(occupied + "/keep", "x");
   EXPECT_EQ(failureOf(SettingsFile(occupied), kNoSounds), saveFailure(occupied, EISDIR));
-  EXPECT_EQ(readBytes(occupied + "/keep"), "x");
+  EXPECT_EQ(ReadBytes(occupied + "/keep"), "x");
   EXPECT_FALSE(std::filesystem::exists(occupied + ".new"));
 }
 
@@ -127,7 +127,7 @@ TEST(SettingsWrite, RefusesFieldThatWouldSpillOntoTheNextLine) {
   TemporaryDirectory directory;
   const std::string path = directory.file("settings.dat");
   SettingsFile(path).writeFields(kNoSounds);
-  const std::string old = readBytes(path);
+  const std::string old = ReadBytes(path);
 
   for (const std::string& field :
        {std::string("/s/a\nb.wav"), std::string("/s/a\rb.wav"), std::string("/s/a\0b.wav", 10)}) {
@@ -135,7 +135,7 @@ TEST(SettingsWrite, RefusesFieldThatWouldSpillOntoTheNextLine) {
     fields[2] = field;
     EXPECT_NE(failureOf(SettingsFile(path), fields), "");
   }
-  EXPECT_EQ(readBytes(path), old);
+  EXPECT_EQ(ReadBytes(path), old);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ class WholeProgram : public testing::Test {
     ASSERT_GE(sounds.size(), 8u) << Describe(sounds);
     for (std::size_t at = 0; at < 8; ++at) {
       EXPECT_EQ(sounds[at].channel, static_cast<int>(at)) << Describe(sounds);
-      EXPECT_EQ(sounds[at].sinkChannel, kSinkChannelOf[at]) << Describe(sounds);
+      EXPECT_EQ(sounds[at].sinkChannel, SinkChannelOf(at)) << Describe(sounds);
       if (at > 0) {
         EXPECT_GE(sounds[at].start, sounds[at - 1].end) << Describe(sounds);
       }
@@ -132,9 +132,9 @@ TEST_F(WholeProgram, AFrameStartsTheChannelsOfItsMaskOnTheirOwnSpeakers) {
   const HeardSound& first = sounds[8].channel == 0 ? sounds[8] : sounds[9];
   const HeardSound& third = sounds[8].channel == 0 ? sounds[9] : sounds[8];
   EXPECT_EQ(first.channel, 0) << Describe(sounds);
-  EXPECT_EQ(first.sinkChannel, kSinkChannelOf[0]) << Describe(sounds);
+  EXPECT_EQ(first.sinkChannel, SinkChannelOf(0)) << Describe(sounds);
   EXPECT_EQ(third.channel, 2) << Describe(sounds);
-  EXPECT_EQ(third.sinkChannel, kSinkChannelOf[2]) << Describe(sounds);
+  EXPECT_EQ(third.sinkChannel, SinkChannelOf(2)) << Describe(sounds);
   // Started together by one frame, not one after the other.
   EXPECT_LT(third.start, first.end) << Describe(sounds);
   EXPECT_LT(first.start, third.end) << Describe(sounds);
@@ -152,7 +152,7 @@ TEST_F(WholeProgram, ASensorThatStaysActiveStartsItsSoundAgainEachTimeItEnds) {
   ASSERT_GE(during.size(), 11u) << Describe(sounds);
   for (std::size_t at = 8; at < sounds.size(); ++at) {
     EXPECT_EQ(sounds[at].channel, 2) << Describe(sounds);
-    EXPECT_EQ(sounds[at].sinkChannel, kSinkChannelOf[2]) << Describe(sounds);
+    EXPECT_EQ(sounds[at].sinkChannel, SinkChannelOf(2)) << Describe(sounds);
     // Each play starts after the one before it has ended, and soon after.
     if (at > 8) {
       EXPECT_GE(sounds[at].start, sounds[at - 1].end) << Describe(sounds);
@@ -199,7 +199,7 @@ TEST_P(ServerRestart, AfterTheServerReturnsASensorAndATestButtonAreHeardAgain) {
   ASSERT_FALSE(fromSensor.empty()) << "nothing heard after the server returned";
   for (const HeardSound& sound : fromSensor) {
     EXPECT_EQ(sound.channel, 6) << Describe(fromSensor);
-    EXPECT_EQ(sound.sinkChannel, kSinkChannelOf[6]) << Describe(fromSensor);
+    EXPECT_EQ(sound.sinkChannel, SinkChannelOf(6)) << Describe(fromSensor);
   }
 
   // Kanaal 8's Test button: the side left speaker.
@@ -208,7 +208,7 @@ TEST_P(ServerRestart, AfterTheServerReturnsASensorAndATestButtonAreHeardAgain) {
   const auto sounds = waitForSounds(before + 1);
   ASSERT_EQ(sounds.size(), before + 1) << Describe(sounds);
   EXPECT_EQ(sounds.back().channel, 7) << Describe(sounds);
-  EXPECT_EQ(sounds.back().sinkChannel, kSinkChannelOf[7]) << Describe(sounds);
+  EXPECT_EQ(sounds.back().sinkChannel, SinkChannelOf(7)) << Describe(sounds);
   EXPECT_TRUE(program_->running()) << program_->errors();
 }
 

@@ -41,7 +41,7 @@ RunningProgram::RunningProgram(const ProgramDirectory& directory,
   environment.emplace_back("QT_QPA_PLATFORM", platform);
   process_ = std::make_unique<test_support::ChildProcess>(
       std::vector<std::string>{(directory.path() / "vardenkol-audio-control").string()},
-      environment, test_support::StandardStreams::LoggedTo(output_.string()));
+      environment, test_support::StandardStreams::loggedTo(output_.string()));
 }
 
 RunningProgram::~RunningProgram() {

@@ -162,7 +162,7 @@ TEST_F(StartScript, TheTestRunNamesEachSpeakerInTurnAndKeyThreeStartsKanaalThree
   const std::vector<HeardSound> testRun = waitHeard(8);
   ASSERT_EQ(testRun.size(), 8u) << Describe(testRun) << session_->output();
   for (std::size_t at = 0; at < 8; ++at) {
-    EXPECT_EQ(testRun[at].sinkChannel, kSinkChannelOf[at]) << Describe(testRun);
+    EXPECT_EQ(testRun[at].sinkChannel, SinkChannelOf(at)) << Describe(testRun);
     EXPECT_NEAR(lengthOf(testRun[at]), lengths[at], kLengthTolerance) << Describe(testRun);
     if (at > 0) {
       EXPECT_GE(testRun[at].start, testRun[at - 1].end) << Describe(testRun);
@@ -176,7 +176,7 @@ TEST_F(StartScript, TheTestRunNamesEachSpeakerInTurnAndKeyThreeStartsKanaalThree
   session_->type("3");  // free again before the sound ends, so it plays once
   const std::vector<HeardSound> sounds = waitHeard(9);
   ASSERT_EQ(sounds.size(), 9u) << Describe(sounds);
-  EXPECT_EQ(sounds[8].sinkChannel, kSinkChannelOf[2]) << Describe(sounds);
+  EXPECT_EQ(sounds[8].sinkChannel, SinkChannelOf(2)) << Describe(sounds);
   EXPECT_STREQ(test_pulse::sink_channels[sounds[8].sinkChannel], "rear-left");
   EXPECT_NEAR(lengthOf(sounds[8]), lengths[2], kLengthTolerance) << Describe(sounds);
 

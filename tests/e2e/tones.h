@@ -4,14 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "speaker_flags.h"
+
 namespace e2e {
 
 inline constexpr int kChannels = 8;
 inline constexpr int kSinkRate = 48000;
 
-// Where the program's channels 0..7 are heard, as indexes into the sink's channels:
-// front-left, front-right, rear-left, rear-right, front-center, lfe, side-right, side-left.
-inline constexpr std::size_t kSinkChannelOf[kChannels] = {0, 1, 4, 5, 2, 3, 7, 6};
+// Where the program's channel is heard, as an index into the sink's channels.
+inline std::size_t SinkChannelOf(int channel) {
+  return static_cast<std::size_t>(bass_test::channel_speakers[channel].slot_in_server_order);
+}
 
 // Each program channel's sound is a tone of its own pitch, so the recording shows whose
 // sound each speaker carries.

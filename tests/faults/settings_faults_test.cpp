@@ -15,7 +15,7 @@
 namespace vardenkol::testing {
 namespace {
 
-using test_support::readBytes;
+using test_support::ReadBytes;
 
 // A disk that takes `room` bytes, then reports itself full.
 WriteCall diskFullAfter(std::size_t room) {
@@ -50,7 +50,7 @@ TEST_P(SaveFails, OperatorIsToldAndTheOldSettingsSurvive) {
   const std::string oldSound = makeSound("old.wav");
   const std::string newSound = makeSound("new.wav");
   SettingsFile(settingsPath).writeFields({oldSound, " ", " ", " ", " ", " ", " ", " "});
-  const std::string saved = readBytes(settingsPath);
+  const std::string saved = ReadBytes(settingsPath);
   if (GetParam().prepare) GetParam().prepare(directory);
 
   SettingsFile file(settingsPath, GetParam().disk());
@@ -66,7 +66,7 @@ TEST_P(SaveFails, OperatorIsToldAndTheOldSettingsSurvive) {
   EXPECT_NE(boxes.shown[0].text.find(std::strerror(GetParam().reason)), std::string::npos)
       << boxes.shown[0].text;
   EXPECT_EQ(boxes.shown[0].icon, BoxIcon::Exclamation);
-  EXPECT_EQ(readBytes(settingsPath), saved);
+  EXPECT_EQ(ReadBytes(settingsPath), saved);
 
   // The next start reads what the last good save wrote.
   SettingsFile again(settingsPath);

@@ -43,7 +43,7 @@ class SoundFileFault : public testing::Test {
     return steps;
   }
 
-  std::shared_ptr<bass_test::SteppedDevice> device;
+  bass_test::Installed<bass_test::SteppedDevice> device;
   test_support::TemporaryDirectory dir;
 };
 

@@ -6,12 +6,14 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <thread>
+#include <functional>
+#include <optional>
 
 #include "audio/bass_library.h"
 #include "controller_fixture.h"
 #include "sink_recording.h"
 #include "sound_servers.h"
+#include "wait_until.h"
 #include "wav_files.h"
 
 namespace vardenkol::testing {
@@ -20,7 +22,9 @@ namespace {
 using namespace std::chrono_literals;
 
 // Far above how long the output takes to notice, so a loaded machine cannot fail the test.
-constexpr int kPatienceTicks = 600;
+constexpr auto kPatience = 30s;
+// Fast ticks at about the real pace, so the library's threads get their time.
+constexpr auto kTick = 50ms;
 
 std::size_t loudSamples(const std::vector<float>& samples) {
   return static_cast<std::size_t>(
@@ -33,7 +37,7 @@ class SoundServerGone : public ControllerTest,
   void SetUp() override {
     if (!GetParam().installed()) GTEST_SKIP() << GetParam().name << " is not installed";
     server = GetParam().start();
-    server->use_in_this_process();
+    environment.emplace(server->use_in_this_process());
     std::filesystem::remove(directory / "bass.dll");
     std::filesystem::copy_file(VARDENKOL_BASS_DLL, directory / "bass.dll");
     std::vector<std::string> sounds;
@@ -46,10 +50,14 @@ class SoundServerGone : public ControllerTest,
     settings.fields = sounds;
   }
 
-  // A fast tick at about the real pace, so the library's threads get their time.
-  void realTick() {
-    real.Timer1_Timer();
-    std::this_thread::sleep_for(50ms);
+  // Runs fast ticks until `done` holds; false when it never does.
+  bool tickUntil(const std::function<bool()>& done) {
+    return test_support::WaitUntil(
+        [&] {
+          real.Timer1_Timer();
+          return done();
+        },
+        kPatience, kTick);
   }
 
   // Stops the server while every channel plays, and waits until the channels have ended.
@@ -66,8 +74,8 @@ class SoundServerGone : public ControllerTest,
       ASSERT_TRUE(real.IsPlaying(static_cast<std::int16_t>(channel))) << channel;
     }
     server->stop();
-    for (int ticks = 0; ticks < kPatienceTicks && anyPlaying(); ++ticks) realTick();
-    ASSERT_FALSE(anyPlaying()) << "the channels still play without a sound server";
+    ASSERT_TRUE(tickUntil([this] { return !anyPlaying(); }))
+        << "the channels still play without a sound server";
   }
 
   bool anyPlaying() {
@@ -78,6 +86,7 @@ class SoundServerGone : public ControllerTest,
   }
 
   std::unique_ptr<test_pulse::SoundServer> server;
+  std::optional<test_support::EnvironmentInPlace> environment;
   BassLibrary bass;
   Controller real{directory.string(),
                   Platform{window, boxes, dialog, port, bass, settings, events, exit}};
@@ -110,20 +119,19 @@ TEST_P(SoundServerGone, AfterTheServerReturnsATestButtonIsHeardOnItsSpeaker) {
   test_pulse::SinkRecording recording(*server);
   // Channel 7's Test button: the side right speaker, a slot that a wrong map misplaces.
   constexpr int channel = 6;
-  for (int ticks = 0; ticks < kPatienceTicks && !real.IsPlaying(channel); ++ticks) {
+  ASSERT_TRUE(tickUntil([&] {
     real.Command1_Click(channel);
-    realTick();
-  }
-  ASSERT_TRUE(real.IsPlaying(channel)) << "the library never had the device again";
+    return real.IsPlaying(channel);
+  })) << "the library never had the device again";
   for (int other = 0; other < kChannelCount; ++other) {
     if (other != channel) {
       EXPECT_FALSE(real.IsPlaying(static_cast<std::int16_t>(other))) << "what played went on";
     }
   }
-  // Long enough for the sound to pass the device's and the recorder's buffers.
-  for (int ticks = 0; ticks < 20; ++ticks) realTick();
-  const std::vector<float> frames = recording.frames();
+  // Until the sound has passed the device's and the recorder's buffers.
   const std::size_t side_right = 7;
+  EXPECT_TRUE(tickUntil([&] { return loudSamples(recording.channel(side_right)) > 4800; }));
+  const std::vector<float> frames = recording.frames();
   for (std::size_t sink = 0; sink < test_pulse::sink_channels.size(); ++sink) {
     const std::size_t loud = loudSamples(test_pulse::sink_channel(frames, sink));
     if (sink == side_right) {

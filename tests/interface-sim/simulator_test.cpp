@@ -44,7 +44,7 @@ class Simulator {
     EXPECT_TRUE(test_support::WaitUntil([this] { return !process_.running(); }));
     return process_.exitStatus().value_or(-1);
   }
-  std::string log() const { return test_support::readBytes(log_); }
+  std::string log() const { return test_support::ReadBytes(log_); }
 
  private:
   fs::path log_;

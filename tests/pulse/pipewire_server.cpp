@@ -5,6 +5,9 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "file_bytes.h"
+#include "wait_until.h"
+
 namespace test_pulse {
 
 namespace {
@@ -76,14 +79,14 @@ PipeWireServer::~PipeWireServer() {
 void PipeWireServer::launch(const std::vector<std::string>& argv) {
   processes_.push_back(std::make_unique<test_support::ChildProcess>(
       argv, environment(),
-      test_support::StandardStreams::LoggedTo((directory() / argv[0]).string())));
+      test_support::StandardStreams::loggedTo((directory() / argv[0]).string())));
 }
 
 void PipeWireServer::fail(const std::string& what) {
   std::string logs;
   for (const char* program : {"dbus-daemon", "pipewire", "wireplumber", "pipewire-pulse"}) {
     logs += std::string("--- ") + program + "\n" +
-            contents_of(directory() / (std::string(program) + ".log"));
+            test_support::ReadBytes(directory() / (std::string(program) + ".log"));
   }
   stop();
   throw std::runtime_error(what + "\n" + logs);
@@ -95,9 +98,9 @@ bool PipeWireServer::has_default_sink() {
   const std::filesystem::path output = directory() / "pw-metadata";
   test_support::ChildProcess query({"pw-metadata", "-n", "default", "0", "default.audio.sink"},
                                    environment(),
-                                   test_support::StandardStreams::LoggedTo(output.string()));
-  if (!wait_for([&query] { return !query.running(); })) return false;
-  return contents_of(output).find('"' + sink_name + '"') != std::string::npos;
+                                   test_support::StandardStreams::loggedTo(output.string()));
+  if (!test_support::WaitUntil([&query] { return !query.running(); })) return false;
+  return test_support::ReadBytes(output).find('"' + sink_name + '"') != std::string::npos;
 }
 
 void PipeWireServer::start() {
@@ -111,16 +114,21 @@ void PipeWireServer::start() {
 
   launch({"dbus-daemon", "--session", "--nofork", "--nopidfile",
           "--address=unix:path=" + bus.string()});
-  if (!wait_for([&bus] { return accepts_clients(bus); })) fail("dbus-daemon did not start");
+  if (!test_support::WaitUntil([&bus] { return accepts_clients(bus); }))
+    fail("dbus-daemon did not start");
   launch({"pipewire"});
   // pipewire-pulse gives up when pipewire's socket is not there yet.
-  if (!wait_for([&graph] { return accepts_clients(graph); })) fail("pipewire did not start");
+  if (!test_support::WaitUntil([&graph] { return accepts_clients(graph); }))
+    fail("pipewire did not start");
   launch({"wireplumber"});
   launch({"pipewire-pulse"});
-  if (!wait_for([this] { return accepts_clients(socket()); })) {
+  if (!test_support::WaitUntil([this] { return accepts_clients(socket()); })) {
     fail("pipewire-pulse did not start");
   }
-  if (!wait_for([this] { return has_default_sink(); })) fail("wireplumber chose no sink");
+  if (!test_support::WaitUntil([this] { return has_default_sink(); }, std::chrono::seconds(10),
+                               std::chrono::milliseconds(10))) {
+    fail("wireplumber chose no sink");
+  }
 }
 
 void PipeWireServer::stop() {

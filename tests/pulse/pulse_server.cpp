@@ -4,6 +4,9 @@
 
 #include <stdexcept>
 
+#include "file_bytes.h"
+#include "wait_until.h"
+
 namespace test_pulse {
 
 bool PulseServer::installed() {
@@ -29,9 +32,9 @@ void PulseServer::start() {
           "module-null-sink sink_name=" + sink_name +
               " channels=8 rate=48000 format=float32le channel_map=" + joined_sink_channels(),
           "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket().string()},
-      environment(), test_support::StandardStreams::LoggedTo(dir + "/daemon"));
-  if (!wait_for([this] { return accepts_clients(socket()); })) {
-    const std::string log = contents_of(directory() / "daemon.log");
+      environment(), test_support::StandardStreams::loggedTo(dir + "/daemon"));
+  if (!test_support::WaitUntil([this] { return accepts_clients(socket()); })) {
+    const std::string log = test_support::ReadBytes(directory() / "daemon.log");
     daemon_.reset();
     throw std::runtime_error("pulseaudio did not start:\n" + log);
   }

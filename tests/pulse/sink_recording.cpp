@@ -10,6 +10,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "wait_until.h"
+
 namespace test_pulse {
 
 namespace {
@@ -29,33 +31,50 @@ SinkRecording::SinkRecording(const SoundServer& server) : pipe_(server.directory
   if (::mkfifo(pipe_.c_str(), 0600) != 0) {
     throw std::runtime_error("mkfifo: " + std::string(std::strerror(errno)));
   }
-  // Opened before parec, without waiting for it, so that neither side blocks the other.
-  fd_ = ::open(pipe_.c_str(), O_RDONLY | O_NONBLOCK);
-  parec_ = std::make_unique<test_support::ChildProcess>(
-      std::vector<std::string>{"parec", "--server=" + server.server_address(),
-                               "--device=" + sink_name + ".monitor", "--raw", "--format=float32le",
-                               "--rate=48000", "--channels=8",
-                               "--channel-map=" + joined_sink_channels(), "--latency-msec=5"},
-      server.environment(), test_support::StandardStreams::LoggedTo(pipe_.string()));
-  reader_ = std::thread([this] { read_all(); });
-  const bool arrived = wait_for([this] {
+  try {
+    // Opened before parec, without waiting for it, so that neither side blocks the other.
+    fd_ = ::open(pipe_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    parec_ = std::make_unique<test_support::ChildProcess>(
+        std::vector<std::string>{"parec", "--server=" + server.server_address(),
+                                 "--device=" + sink_name + ".monitor", "--raw",
+                                 "--format=float32le", "--rate=48000", "--channels=8",
+                                 "--channel-map=" + joined_sink_channels(), "--latency-msec=5"},
+        server.environment(), test_support::StandardStreams::loggedTo(pipe_.string()));
+    reader_ = std::jthread([this](const std::stop_token& stop) { read_all(stop); });
+  } catch (...) {
+    stop();
+    throw;
+  }
+  const bool arrived = test_support::WaitUntil([this] {
     std::lock_guard lock(mutex_);
     return !reads_.empty();
   });
-  if (!arrived) throw std::runtime_error("parec recorded nothing");
+  if (!arrived) {
+    stop();
+    throw std::runtime_error("parec recorded nothing");
+  }
 }
 
 SinkRecording::~SinkRecording() {
-  parec_.reset();  // its end of the pipe closes, which ends the reader
-  reader_.join();
-  ::close(fd_);
+  stop();
+}
+
+void SinkRecording::stop() {
+  parec_.reset();
+  // Asked, not only left to see the pipe close: a parec that never opened it closes nothing.
+  if (reader_.joinable()) {
+    reader_.request_stop();
+    reader_.join();
+  }
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
   ::unlink(pipe_.c_str());  // a later recording of the same server makes its own
 }
 
-void SinkRecording::read_all() {
+void SinkRecording::read_all(const std::stop_token& stop) {
   std::vector<char> partial;
   bool writer_seen = false;
-  for (;;) {
+  while (!stop.stop_requested()) {
     pollfd pipe{fd_, POLLIN, 0};
     ::poll(&pipe, 1, 100);
     char chunk[16384];

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -45,16 +46,18 @@ class SinkRecording {
     Clock::time_point returned;
     std::size_t frames_so_far;
   };
-  void read_all();
+  void read_all(const std::stop_token& stop);
+  // Ends parec and the reader, whatever state they are in; again is harmless.
+  void stop();
   Clock::time_point bound_of(std::size_t frame) const;
 
   std::filesystem::path pipe_;
   std::unique_ptr<test_support::ChildProcess> parec_;
   int fd_ = -1;
-  std::thread reader_;
   mutable std::mutex mutex_;
   std::vector<float> samples_;
   std::vector<Read> reads_;
+  std::jthread reader_;  // last: it goes first, while what it fills still stands
 };
 
 // One channel of interleaved sink frames.

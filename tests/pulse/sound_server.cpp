@@ -1,14 +1,10 @@
 #include "sound_server.h"
 
-#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
-#include <stdexcept>
-#include <thread>
 
 namespace test_pulse {
 
@@ -31,21 +27,14 @@ void SoundServer::add_variables(const test_support::Environment& variables) {
   environment_.insert(environment_.end(), variables.begin(), variables.end());
 }
 
-void SoundServer::use_in_this_process() const {
-  for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
+test_support::EnvironmentInPlace SoundServer::use_in_this_process() const {
+  return test_support::EnvironmentInPlace(environment_);
 }
 
 std::string joined_sink_channels() {
   std::string map;
   for (const char* channel : sink_channels) map += (map.empty() ? "" : ",") + std::string(channel);
   return map;
-}
-
-std::string contents_of(const std::filesystem::path& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 bool accepts_clients(const std::filesystem::path& path) {
@@ -60,15 +49,6 @@ bool accepts_clients(const std::filesystem::path& path) {
       connect(socket_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
   close(socket_fd);
   return connected;
-}
-
-bool wait_for(const std::function<bool()>& condition, std::chrono::milliseconds patience) {
-  const auto deadline = std::chrono::steady_clock::now() + patience;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
 }
 
 }  // namespace test_pulse

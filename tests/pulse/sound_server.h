@@ -1,9 +1,7 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,8 +37,9 @@ class SoundServer {
 
   // Variables that make ALSA's default device and PulseAudio clients use this server.
   const test_support::Environment& environment() const { return environment_; }
-  // Sets those variables here; call it before this process first uses ALSA.
-  void use_in_this_process() const;
+  // Sets those variables here, until the result goes; call it before this process first
+  // uses ALSA.
+  test_support::EnvironmentInPlace use_in_this_process() const;
 
   const std::filesystem::path& directory() const { return directory_.path(); }
   std::string server_address() const { return "unix:" + socket_.string(); }
@@ -62,14 +61,8 @@ class SoundServer {
 // The sink's channel map as PulseAudio tools take it: names joined by commas.
 std::string joined_sink_channels();
 
-std::string contents_of(const std::filesystem::path& path);
-
 // True when a client can connect to the unix socket at `path` now; a killed server leaves
 // its socket file behind.
 bool accepts_clients(const std::filesystem::path& path);
-
-// Polls `condition` until it holds or a generous start-up deadline passes.
-bool wait_for(const std::function<bool()>& condition,
-              std::chrono::milliseconds patience = std::chrono::seconds(10));
 
 }  // namespace test_pulse

@@ -6,9 +6,7 @@
 #include <thread>
 
 #include "bass.h"
-#include "bass/alsa_output.h"
 #include "bass/output.h"
-#include "bass/output_choice.h"
 
 namespace bass_test {
 
@@ -68,24 +66,20 @@ class CaptureOutput final : public bass::Output {
   std::thread thread_;
 };
 
-std::shared_ptr<Capture> Capture::install(std::chrono::seconds capacity,
-                                          std::vector<std::optional<bass::Speaker>> layout) {
+Installed<Capture> Capture::install(std::chrono::seconds capacity,
+                                    std::vector<std::optional<bass::Speaker>> layout) {
   auto capture = std::shared_ptr<Capture>(new Capture(capacity, std::move(layout)));
-  bass::use_output([capture](std::uint32_t rate, int channels) {
+  OpenerInPlace opener([capture](std::uint32_t rate, int channels) {
     if (capture->unplugged_.load()) return bass::OpenedOutput{nullptr, BASS_ERR_NO_OUTPUT};
     return bass::OpenedOutput{std::make_unique<CaptureOutput>(capture, rate, channels),
                               BASS_NO_ERROR};
   });
-  return capture;
+  return {capture, std::move(opener)};
 }
 
 void Capture::plug_back_in(std::vector<std::optional<bass::Speaker>> layout) {
   layout_ = std::move(layout);
   unplugged_.store(false);
-}
-
-void Capture::uninstall() {
-  bass::use_output(bass::open_alsa_output);
 }
 
 std::vector<float> Capture::slot(int slot) const {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bass/speaker.h"
+#include "installed_output.h"
 
 namespace bass_test {
 
@@ -18,12 +19,10 @@ class Capture {
  public:
   static constexpr std::size_t period_frames = 256;
 
-  // Installs a new capture in the device's place. It records up to `capacity` and reports
-  // `layout` as the device's channel map (ALSA's order when empty).
-  static std::shared_ptr<Capture> install(std::chrono::seconds capacity,
-                                          std::vector<std::optional<bass::Speaker>> layout = {});
-  // Puts ALSA back.
-  static void uninstall();
+  // Installs a new capture in the device's place, until the result goes. It records up to
+  // `capacity` and reports `layout` as the device's channel map (ALSA's order when empty).
+  static Installed<Capture> install(std::chrono::seconds capacity,
+                                    std::vector<std::optional<bass::Speaker>> layout = {});
 
   int channels() const { return channels_; }
   // Frames mixed since BASS_Init, recorded or beyond the capacity.

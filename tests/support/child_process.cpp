@@ -9,28 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <sstream>
 #include <stdexcept>
 
 #include "wait_until.h"
 
-extern char** environ;
-
 namespace test_support {
-
-std::vector<std::string> EnvironmentWith(const Environment& extra) {
-  std::map<std::string, std::string> variables;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text = *entry;
-    const auto equals = text.find('=');
-    if (equals != std::string::npos) variables[text.substr(0, equals)] = text.substr(equals + 1);
-  }
-  for (const auto& [name, value] : extra) variables[name] = value;
-  std::vector<std::string> entries;
-  for (const auto& [name, value] : variables) entries.push_back(name + "=" + value);
-  return entries;
-}
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Environment& extra,
                            const StandardStreams& streams, bool ownSession) {

@@ -5,12 +5,11 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
-namespace test_support {
+#include "environment.h"
 
-using Environment = std::vector<std::pair<std::string, std::string>>;
+namespace test_support {
 
 // Where a started program's standard streams go: paths, opened by the child.
 struct StandardStreams {
@@ -19,7 +18,7 @@ struct StandardStreams {
   std::string errors;  // empty or the output's path: with the output
 
   // The output to `path`, the errors beside it in `path`.log.
-  static StandardStreams LoggedTo(const std::string& path) {
+  static StandardStreams loggedTo(const std::string& path) {
     return {"/dev/null", path, path + ".log"};
   }
 };
@@ -46,9 +45,6 @@ class ChildProcess {
   pid_t pid_ = -1;
   std::optional<int> status_;
 };
-
-// This process's environment with `extra` added, as NAME=value entries.
-std::vector<std::string> EnvironmentWith(const Environment& extra);
 
 // True when `program` is an executable in PATH.
 bool InPath(const std::string& program);

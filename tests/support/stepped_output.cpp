@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "bass/output.h"
-#include "bass/output_choice.h"
 #include "bass/speaker.h"
 
 namespace bass_test {
@@ -75,12 +74,12 @@ class SteppedOutput final : public bass::Output {
   std::thread thread_;
 };
 
-std::shared_ptr<SteppedDevice> SteppedDevice::install() {
+Installed<SteppedDevice> SteppedDevice::install() {
   auto device = std::make_shared<SteppedDevice>();
-  bass::use_output([device](std::uint32_t, int channels) {
+  OpenerInPlace opener([device](std::uint32_t, int channels) {
     return bass::OpenedOutput{std::make_unique<SteppedOutput>(device, channels)};
   });
-  return device;
+  return {device, std::move(opener)};
 }
 
 void SteppedDevice::advance(std::size_t frames) {

@@ -5,6 +5,8 @@
 #include <memory>
 #include <mutex>
 
+#include "installed_output.h"
+
 namespace bass_test {
 
 // A sound card on simulated time: once installed, BASS_Init opens an output whose thread
@@ -16,8 +18,8 @@ class SteppedDevice {
  public:
   static constexpr std::size_t period_frames = 256;
 
-  // Installs a new device in the sound card's place (until another output is installed).
-  static std::shared_ptr<SteppedDevice> install();
+  // Installs a new device in the sound card's place, until the result goes.
+  static Installed<SteppedDevice> install();
 
   // Lets the mixer render `frames` more frames and waits until it has (at once when no
   // output is open or the device was unplugged).

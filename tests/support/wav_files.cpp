@@ -46,7 +46,7 @@ std::string write_sparse_wav(const std::string& path, int channels, int rate,
   put(16, 2);
   header += "data";
   put(data, 4);
-  test_support::writeBytes(path, header);
+  test_support::WriteBytes(path, header);
   std::filesystem::resize_file(path, header.size() + data);
   return path;
 }
