@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -64,6 +66,7 @@ class Port {
     if (fd_ >= 0) ::close(fd_);
   }
   bool isOpen() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
   void write(const std::string& bytes) {
     ASSERT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
@@ -130,6 +133,36 @@ TEST(Simulator, NeverAnswersWhenToldSo) {
   ASSERT_TRUE(port.isOpen()) << simulator.log();
   port.write("Ok?");
   EXPECT_EQ(port.read(1500ms), "");
+}
+
+// Whether the line is held exclusive, as a program's serial port class leaves it.
+bool HeldExclusive(const fs::path& com1) {
+  Port port(com1);
+  int exclusive = -1;
+  EXPECT_EQ(ioctl(port.fd(), TIOCGEXCL, &exclusive), 0);
+  return exclusive != 0;
+}
+
+TEST(Simulator, ReleasesTheLineOfAProgramThatWasKilledWhileHoldingItExclusive) {
+  TemporaryDirectory directory;
+  const fs::path com1 = directory.path() / "com1";
+  Simulator simulator(directory.path(), {});
+  ASSERT_TRUE(Port(com1).isOpen()) << simulator.log();
+
+  const pid_t program = fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    const int fd = ::open(com1.c_str(), O_RDWR | O_NOCTTY);
+    if (fd < 0 || ioctl(fd, TIOCEXCL) != 0) _exit(1);
+    raise(SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(program, &status, 0), program);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the program could not hold the line";
+
+  // A normal user's open fails with EBUSY while the hold lasts; root gets through and asks.
+  EXPECT_TRUE(test_support::WaitUntil([&] { return !HeldExclusive(com1); }, 2s)) << simulator.log();
+  EXPECT_EQ(simulator.stop(), 0);
 }
 
 TEST(Simulator, EndsWithAnErrorAndLeavesAForeignComOneAlone) {

@@ -97,16 +97,17 @@ TEST_F(ComPortTest, InputReturnsEveryByteWithoutTheEventLoop) {
   EXPECT_EQ(port_.input(), "");
 }
 
-TEST_F(ComPortTest, BytesSentBeforeTheOpenAreStillRead) {
-  pty_.write(AllBytes());
+TEST_F(ComPortTest, BytesThatWaitedBeforeAReadComeInThatOneRead) {
   port_.setPortOpen(true);
-  EXPECT_EQ(InputUntil(port_, 256), AllBytes());
+  pty_.write(AllBytes());
+  pty_.write(AllBytes());
+  EXPECT_EQ(port_.input(), AllBytes() + AllBytes());
 }
 
 TEST_F(ComPortTest, InputLenLimitsEachRead) {
   port_.setInputLen(2);
-  pty_.write("abcde");
   port_.setPortOpen(true);
+  pty_.write("abcde");
   std::string received;
   for (const auto deadline = std::chrono::steady_clock::now() + 5s;
        received.size() < 5 && std::chrono::steady_clock::now() < deadline;) {

@@ -63,8 +63,8 @@ class LinkOnPty : public ControllerTest {
 };
 
 TEST_F(LinkOnPty, AnswerSplitOverTwoAttemptsWithTextAroundIt) {
-  pty.write("boot 1.0\r\nYe");  // before the first attempt
   ASSERT_TRUE(startReal());
+  pty.write("boot 1.0\r\nYe");  // before the first attempt
 
   real.Timer2_Timer();
   EXPECT_EQ(window.status, kNoAnswer);

@@ -60,10 +60,13 @@ class Simulator {
     if (keyboard.isTerminal()) say("keys 1 to 8 toggle Kanaal 1 to Kanaal 8, q quits");
     bool keys = true;
     while (!stopRequested) {
-      pollfd fds[2] = {{line_.masterFd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+      pollfd fds[3] = {{line_.masterFd(), POLLIN, 0},
+                       {line_.closeWatchFd(), POLLIN, 0},
+                       {STDIN_FILENO, POLLIN, 0}};
       const timespec wait = timeUntilDue();
-      if (ppoll(fds, keys ? 2 : 1, &wait, &waiting) < 0) continue;
-      if (keys && (fds[1].revents & (POLLIN | POLLHUP))) keys = readKeys();
+      if (ppoll(fds, keys ? 3 : 2, &wait, &waiting) < 0) continue;
+      if (keys && (fds[2].revents & (POLLIN | POLLHUP))) keys = readKeys();
+      line_.releaseAfterClose();
       step(Clock::now());
     }
     say("stopped; %s removed", link_.path().c_str());
