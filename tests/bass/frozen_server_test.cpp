@@ -15,6 +15,7 @@
 #include "library_threads.h"
 #include "sound_servers.h"
 #include "speaker_flags.h"
+#include "wait_until.h"
 
 namespace bass_test {
 namespace {
@@ -65,7 +66,7 @@ TEST_P(ServerFrozen, FreeReturnsWithinASecondAndTheLibraryWorksOnceItAnswersAgai
   ASSERT_EQ(BASS_Init(1, 48000, BASS_INIT_SEVEN_ONE, nullptr, nullptr), 1) << BASS_ErrorGetCode();
   ASSERT_NO_FATAL_FAILURE(play_everywhere());
   EXPECT_EQ(BASS_Free(), 1);
-  EXPECT_TRUE(wait_until([] { return library_threads().empty(); }));
+  EXPECT_TRUE(test_support::WaitUntil([] { return library_threads().empty(); }, patience));
 }
 
 INSTANTIATE_TEST_SUITE_P(Alsa, ServerFrozen,
