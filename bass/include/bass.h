@@ -53,6 +53,8 @@ BASS_API uint32_t BASS_GetVersion(void);
  * and only those threads ask for real-time scheduling (where the system grants it), so that a
  * sound server's thread started by the open gets it too; the caller's scheduling is left as it
  * is. The call waits for the open, at most 10 seconds.
+ * Every sample sent to the device is finite and within [-1, 1]: a stream's non-finite samples
+ * play as silence, and a louder sample or mix is limited to full scale.
  * `win` and `clsid` are not used.
  * Returns 1 on success, 0 on failure with BASS_ERR_ALREADY_INITIALISED, BASS_ERR_NO_SUCH_DEVICE,
  * BASS_ERR_ILLEGAL_PARAMETER (flags or rate), BASS_ERR_NO_OUTPUT (no usable device, or none

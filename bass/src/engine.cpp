@@ -7,6 +7,7 @@
 #include <pthread.h>
 
 #include "bass.h"
+#include "clean_sample.h"
 
 namespace bass {
 
@@ -155,6 +156,9 @@ void Engine::render(float* interleaved, std::size_t frames) {
     }
   });
   if (runs_low) read_ahead_.request();
+  // Each stream is clean already; only where several add up, or a resampler overshoots, can
+  // the sum pass full scale.
+  clean_samples(interleaved, frames * static_cast<std::size_t>(channels_));
 }
 
 void Engine::period_late() {
