@@ -26,7 +26,7 @@ void create_stream(benchmark::State& state, double seconds, int channels, int ra
     return;
   }
   for (auto _ : state) {
-    const std::uint32_t handle =
+    std::uint32_t handle =
         BASS_StreamCreateFile(0, path.c_str(), 0, 0, bass_test::channel_speakers[0].flag);
     benchmark::DoNotOptimize(handle);
     state.PauseTiming();

@@ -6,6 +6,8 @@ set(VARDENKOL_INSTALL_DIRECTORY ${CMAKE_INSTALL_LIBDIR}/vardenkol-audio-control)
 
 install(TARGETS vardenkol-audio-control RUNTIME DESTINATION ${VARDENKOL_INSTALL_DIRECTORY})
 install(TARGETS bass LIBRARY DESTINATION ${VARDENKOL_INSTALL_DIRECTORY})
+# The installer's check, beside the program whose directory it reads.
+install(TARGETS vardenkol-check RUNTIME DESTINATION ${VARDENKOL_INSTALL_DIRECTORY})
 
 # Installs packaging/<template>.in as <name> in <destination>, written at install time so that
 # it names the program by the prefix given to `cmake --install`. Each install writes its own

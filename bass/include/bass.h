@@ -49,13 +49,24 @@ BASS_API uint32_t BASS_GetVersion(void);
  * Should the device go away later (a sound server restarted, a card unplugged), what was
  * playing ends, and the library opens the device again by itself about once a second; every
  * handle stays valid and plays on the speakers of the device as it is then.
+ * The device is opened, written and closed on the library's own threads, never on the caller's,
+ * and only those threads ask for real-time scheduling (where the system grants it), so that a
+ * sound server's thread started by the open gets it too; the caller's scheduling is left as it
+ * is. The call waits for the open, at most 10 seconds.
+ * Every sample sent to the device is finite and within [-1, 1]: a stream's non-finite samples
+ * play as silence, and a louder sample or mix is limited to full scale.
  * `win` and `clsid` are not used.
  * Returns 1 on success, 0 on failure with BASS_ERR_ALREADY_INITIALISED, BASS_ERR_NO_SUCH_DEVICE,
- * BASS_ERR_ILLEGAL_PARAMETER (flags or rate), BASS_ERR_NO_OUTPUT (no usable device),
- * BASS_ERR_DEVICE_FORMAT or BASS_ERR_OUT_OF_MEMORY. */
+ * BASS_ERR_ILLEGAL_PARAMETER (flags or rate), BASS_ERR_NO_OUTPUT (no usable device, or none
+ * that answered in time), BASS_ERR_DEVICE_FORMAT or BASS_ERR_OUT_OF_MEMORY. */
 BASS_API int BASS_Init(int device, uint32_t freq, uint32_t flags, void* win, const void* clsid);
 
-/* Stops and frees every stream, then closes the device.
+/* Stops and frees every stream, then closes the device. Returns within a second whatever the
+ * sound server does (stopped, gone, slow): a thread of the library that is then still held up
+ * inside the server's ALSA plugin is left to close the device when the plugin returns, touching
+ * only what it owns and calling nothing of the program or of what this call freed. No other
+ * thread of the library runs after the call. The library is never unloaded from the process
+ * (it is linked with -z nodelete), so that such a thread keeps its code after a dlclose.
  * Returns 1 on success, 0 with BASS_ERR_NOT_INITIALISED when not initialised. */
 BASS_API int BASS_Free(void);
 

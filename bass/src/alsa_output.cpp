@@ -10,11 +10,17 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include "bass.h"
 #include "channel_map.h"
+<<<<<<< HEAD
 #include "pacing.h"
+=======
+#include "closable_renderer.h"
+>>>>>>> main
 
 namespace bass {
 
@@ -30,6 +36,9 @@ constexpr snd_pcm_uframes_t queued_periods = 4;
 constexpr int wait_slice_ms = 100;
 // Above the desktop's normal threads, below the sound servers' own.
 constexpr int real_time_priority = 10;
+// How long letting go of an output waits for its thread to close the device; a server that
+// stopped answering can hold that thread for a minute.
+constexpr auto let_go_patience = std::chrono::milliseconds(250);
 
 std::vector<std::optional<Speaker>> layout_of(snd_pcm_t* pcm, int channels) {
   snd_pcm_chmap_t* map = snd_pcm_get_chmap(pcm);
@@ -80,7 +89,8 @@ void ask_for_real_time() {
 
 // Opens the default device non-blocking. A sound server's plugin hands the frames on from a
 // thread it starts here, which takes the scheduling of the thread that opens: real time for
-// the moment of the open where granted, so that this thread is as punctual as ours.
+// the moment of the open where granted, so that this thread is as punctual as ours. Only the
+// library's own threads open, so no caller's thread is ever made real-time.
 int open_inheriting_real_time(snd_pcm_t*& pcm) {
   int policy = 0;
   sched_param before{};
@@ -91,10 +101,15 @@ int open_inheriting_real_time(snd_pcm_t*& pcm) {
   return result;
 }
 
+<<<<<<< HEAD
 // How a wait for the device ended.
 enum class Wait { ready, stopping, lost };
 
 class AlsaOutput final : public Output {
+=======
+// One open device and the pacing of its frames, owned by the thread that plays it.
+class AlsaOutput {
+>>>>>>> main
  public:
   AlsaOutput(snd_pcm_t* pcm, int channels, const Geometry& geometry)
       : pcm_(pcm),
@@ -103,21 +118,29 @@ class AlsaOutput final : public Output {
         frames_(geometry.period * static_cast<std::size_t>(channels)),
         layout_(layout_of(pcm, channels)) {}
 
-  ~AlsaOutput() override {
-    stopping_.store(true);
-    if (thread_.joinable()) thread_.join();
-    snd_pcm_drop(pcm_);
-    snd_pcm_close(pcm_);
-  }
+  ~AlsaOutput() { close(); }
+  AlsaOutput(const AlsaOutput&) = delete;
+  AlsaOutput& operator=(const AlsaOutput&) = delete;
 
-  std::vector<std::optional<Speaker>> layout() const override { return layout_; }
+  const std::vector<std::optional<Speaker>>& layout() const { return layout_; }
 
-  void start(Renderer& renderer) override {
+  // The playing thread's body: mixes and writes until stopped or the device goes, then closes it.
+  void play(Renderer& renderer) {
     renderer_ = &renderer;
-    thread_ = std::thread([this] { run(*renderer_); });
+    run(renderer);
+    close();
   }
+  // Any thread.
+  void stop() { stopping_.store(true); }
 
  private:
+  void close() {
+    if (pcm_ == nullptr) return;
+    snd_pcm_drop(pcm_);
+    snd_pcm_close(pcm_);
+    pcm_ = nullptr;
+  }
+
   void run(Renderer& renderer) {
     pthread_setname_np(pthread_self(), "bass-output");
     ask_for_real_time();
@@ -191,7 +214,7 @@ class AlsaOutput final : public Output {
     return snd_pcm_recover(pcm_, error, 1) >= 0;
   }
 
-  snd_pcm_t* const pcm_;
+  snd_pcm_t* pcm_;
   const int channels_;
   const Geometry geometry_;
   std::optional<Pacing> pacing_;  // the output thread's own
@@ -199,6 +222,43 @@ class AlsaOutput final : public Output {
   const std::vector<std::optional<Speaker>> layout_;
   std::atomic<bool> stopping_{false};
   Renderer* renderer_ = nullptr;
+};
+
+// What the engine holds of an AlsaOutput. Letting go of it closes the mixer's gate and waits a
+// moment for the thread to close the device; a thread still held up by the sound server after
+// that is left to finish on its own, with the device and the gate it owns.
+class AlsaOutputHandle final : public Output {
+ public:
+  explicit AlsaOutputHandle(std::shared_ptr<AlsaOutput> output) : output_(std::move(output)) {}
+  ~AlsaOutputHandle() override {
+    if (!thread_.joinable()) return;
+    output_->stop();
+    renderer_->close();
+    if (ended_.wait_for(let_go_patience) == std::future_status::ready) {
+      thread_.join();
+    } else {
+      thread_.detach();
+    }
+  }
+  AlsaOutputHandle(const AlsaOutputHandle&) = delete;
+  AlsaOutputHandle& operator=(const AlsaOutputHandle&) = delete;
+
+  std::vector<std::optional<Speaker>> layout() const override { return output_->layout(); }
+
+  void start(Renderer& renderer) override {
+    renderer_ = std::make_shared<ClosableRenderer>(renderer);
+    std::promise<void> ended;
+    ended_ = ended.get_future();
+    thread_ = std::thread([output = output_, gate = renderer_, ended = std::move(ended)]() mutable {
+      output->play(*gate);
+      ended.set_value();
+    });
+  }
+
+ private:
+  std::shared_ptr<AlsaOutput> output_;
+  std::shared_ptr<ClosableRenderer> renderer_;
+  std::future<void> ended_;
   std::thread thread_;
 };
 
@@ -214,7 +274,8 @@ OpenedOutput open_alsa_output(std::uint32_t rate, int channels) {
     snd_pcm_close(pcm);
     return {nullptr, error};
   }
-  return {std::make_unique<AlsaOutput>(pcm, channels, geometry), BASS_NO_ERROR};
+  return {std::make_unique<AlsaOutputHandle>(std::make_shared<AlsaOutput>(pcm, channels, geometry)),
+          BASS_NO_ERROR};
 }
 
 }  // namespace bass

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <new>
 
 #include <pthread.h>
 
 #include "bass.h"
+#include "clean_sample.h"
 
 namespace bass {
 
@@ -14,54 +16,65 @@ namespace {
 
 // How often a lost device is looked for again; each attempt costs a connection to the server.
 constexpr auto reopen_interval = std::chrono::seconds(1);
+// How long the first open may take before BASS_Init gives up on a server that does not answer.
+constexpr auto first_open_patience = std::chrono::seconds(10);
+// How long destroying the engine waits for its device thread to let go of the output, which
+// itself waits at most a quarter of a second for a server that stopped answering.
+constexpr auto let_go_patience = std::chrono::milliseconds(500);
 
 std::size_t index_of(Speaker speaker) {
   return static_cast<std::size_t>(speaker);
+}
+
+// The BASS code of an attempt's result: an output whose slots do not match the frame would
+// have a slot beyond it mixed into the next frame's memory.
+int fit_of(const OpenedOutput& opened, int channels) {
+  if (!opened.output) return opened.error;
+  if (opened.output->layout().size() != static_cast<std::size_t>(channels)) {
+    return BASS_ERR_DEVICE_FORMAT;
+  }
+  return BASS_NO_ERROR;
 }
 
 }  // namespace
 
 std::unique_ptr<Engine> Engine::open(OutputOpener opener, std::uint32_t rate, int channels,
                                      int& error) {
-  auto engine = std::unique_ptr<Engine>(new Engine(std::move(opener), rate, channels));
-  auto output = engine->fitting(engine->opener_(rate, channels), error);
-  if (!output) return nullptr;
-  engine->place(output->layout());
-  engine->output_ = std::move(output);
-  engine->output_->start(*engine);
-  engine->reopener_ = std::thread([raw = engine.get()] { raw->keep_device_open(); });
+  auto engine = std::unique_ptr<Engine>(new Engine(rate, channels));
+  auto keeping = std::make_shared<DeviceKeeping>(*engine, static_cast<Renderer&>(*engine),
+                                                 std::move(opener), rate, channels);
+  engine->keeping_ = keeping;
+  engine->device_thread_ = std::thread(keep_device_open, keeping);
+  std::unique_lock lock(keeping->mutex);
+  const bool answered = keeping->changed.wait_for(lock, first_open_patience,
+                                                  [&] { return keeping->first_open.has_value(); });
+  error = answered ? *keeping->first_open : BASS_ERR_NO_OUTPUT;
+  if (error != BASS_NO_ERROR) return nullptr;
   return engine;
 }
 
-Engine::Engine(OutputOpener opener, std::uint32_t rate, int channels)
-    : opener_(std::move(opener)),
-      rate_(rate),
-      channels_(channels),
-      mix_list_(new MixList),
-      reopening_(std::make_shared<Reopening>()) {}
+Engine::Engine(std::uint32_t rate, int channels)
+    : rate_(rate), channels_(channels), mix_list_(new MixList) {}
 
 Engine::~Engine() {
   {
-    std::lock_guard lock(reopening_->mutex);
-    reopening_->stopping = true;
+    std::lock_guard lock(keeping_->mutex);
+    keeping_->stopping = true;
   }
-  reopening_->changed.notify_all();
-  if (reopener_.joinable()) reopener_.join();
-  output_.reset();
+  keeping_->changed.notify_all();
+  // From here neither the device thread nor an output's thread reaches anything of this
+  // engine, even one that comes back late from the sound server.
+  keeping_->engine.close();
+  keeping_->mixer.close();
+  std::unique_lock lock(keeping_->mutex);
+  if (keeping_->changed.wait_for(lock, let_go_patience, [this] { return keeping_->ended; })) {
+    lock.unlock();
+    device_thread_.join();
+  } else {
+    lock.unlock();
+    device_thread_.detach();
+  }
   delete mix_list_.load();
-}
-
-std::unique_ptr<Output> Engine::fitting(OpenedOutput opened, int& error) const {
-  if (!opened.output) {
-    error = opened.error;
-    return nullptr;
-  }
-  // A slot beyond the frame would be mixed into the next frame's memory.
-  if (opened.output->layout().size() != static_cast<std::size_t>(channels_)) {
-    error = BASS_ERR_DEVICE_FORMAT;
-    return nullptr;
-  }
-  return std::move(opened.output);
 }
 
 void Engine::place(const std::vector<std::optional<Speaker>>& layout) {
@@ -145,6 +158,9 @@ void Engine::render(float* interleaved, std::size_t frames) {
     }
   });
   if (runs_low) read_ahead_.request();
+  // Each stream is clean already; only where several add up, or a resampler overshoots, can
+  // the sum pass full scale.
+  clean_samples(interleaved, frames * static_cast<std::size_t>(channels_));
 }
 
 void Engine::underrun() {
@@ -158,71 +174,79 @@ void Engine::wait_for_read_ahead() {
 void Engine::device_lost() {
   lost_.store(true);
   visit_mix_list([](const Placed& placed) { placed.stream->mark_stopped(); });
+  {
+    std::lock_guard lock(keeping_->mutex);
+    keeping_->lost = true;
+  }
+  keeping_->changed.notify_all();
 }
 
-void Engine::keep_device_open() {
-  pthread_setname_np(pthread_self(), "bass-reopen");
-  std::unique_lock lock(reopening_->mutex);
-  while (!reopening_->stopping) {
-    if (lost_.load()) {
-      lock.unlock();
-      // Lets the device go first: a card opened directly takes one client only.
-      output_.reset();
-      try_opening();
-      lock.lock();
-      reopening_->changed.wait(
-          lock, [this] { return reopening_->stopping || reopening_->opened.has_value(); });
-      if (reopening_->stopping) return;
-      OpenedOutput opened = std::move(*reopening_->opened);
-      reopening_->opened.reset();
-      lock.unlock();
-      take(std::move(opened));
-      lock.lock();
+void Engine::keep_device_open(std::shared_ptr<DeviceKeeping> keeping) {
+  pthread_setname_np(pthread_self(), "bass-device");
+  for (bool first = true;; first = false) {
+    const int error = open_device(*keeping);
+    std::unique_lock lock(keeping->mutex);
+    if (first) {
+      keeping->first_open = error;
+      keeping->changed.notify_all();
+      if (error != BASS_NO_ERROR) break;
     }
-    reopening_->changed.wait_for(lock, reopen_interval, [this] { return reopening_->stopping; });
+    // A working device is kept until it goes; after a failed attempt the next comes in a second.
+    if (error == BASS_NO_ERROR) {
+      keeping->changed.wait(lock, [&] { return keeping->stopping || keeping->lost; });
+    } else {
+      keeping->changed.wait_for(lock, reopen_interval, [&] { return keeping->stopping; });
+    }
+    if (keeping->stopping) break;
+    keeping->lost = false;
+    lock.unlock();
+    // Lets the device go first: a card opened directly takes one client only.
+    keeping->output.reset();
   }
+  keeping->output.reset();
+  std::lock_guard lock(keeping->mutex);
+  keeping->ended = true;
+  keeping->changed.notify_all();
 }
 
-void Engine::try_opening() {
+int Engine::open_device(DeviceKeeping& keeping) {
+  OpenedOutput opened;
   try {
-    // The attempt holds nothing of the engine's: a free that comes while it hangs (on a
-    // server that stopped answering) leaves it behind, and what it opens late is closed
-    // unused.
-    std::thread([reopening = reopening_, opener = opener_, rate = rate_, channels = channels_] {
-      OpenedOutput opened;
-      try {
-        opened = opener(rate, channels);
-      } catch (...) {
-        opened = {};
-      }
-      std::lock_guard lock(reopening->mutex);
-      reopening->opened = std::move(opened);
-      reopening->changed.notify_all();
-    }).detach();
+    opened = keeping.opener(keeping.rate, keeping.channels);
+  } catch (const std::bad_alloc&) {
+    return BASS_ERR_OUT_OF_MEMORY;
   } catch (...) {
-    // No thread for it now; the next attempt comes in a second.
-    std::lock_guard lock(reopening_->mutex);
-    reopening_->opened = OpenedOutput{};
+    return BASS_ERR_UNKNOWN;
   }
+  // What does not fit is closed here, outside the gate, where a server that stopped
+  // answering holds up no one but this thread.
+  int error = fit_of(opened, keeping.channels);
+  if (error != BASS_NO_ERROR) return error;
+  // A closed gate: the engine went while the attempt ran, and what it opened is closed unused.
+  error = BASS_ERR_NO_OUTPUT;
+  keeping.engine.pass(
+      [&](Engine& engine) { error = engine.take(std::move(opened.output), keeping.output); });
+  return error;
 }
 
-void Engine::take(OpenedOutput opened) {
+int Engine::take(std::unique_ptr<Output> output, std::unique_ptr<Output>& held) {
   try {
-    int error = BASS_NO_ERROR;
-    std::unique_ptr<Output> output = fitting(std::move(opened), error);
-    if (!output) return;
     {
       // No output runs now, so the slots and the plays' mixer state change under no mixer.
       std::lock_guard lock(play_mutex_);
       place(output->layout());
       visit_mix_list([](const Placed& placed) { placed.stream->forget_play(); });
     }
-    output_ = std::move(output);
+    held = std::move(output);
     lost_.store(false);
-    output_->start(*this);
+    held->start(keeping_->mixer);
+    return BASS_NO_ERROR;
+  } catch (const std::bad_alloc&) {
+    lost_.store(true);
+    return BASS_ERR_OUT_OF_MEMORY;
   } catch (...) {
-    // This device failed; the next attempt comes in a second.
-    device_lost();
+    lost_.store(true);
+    return BASS_ERR_UNKNOWN;
   }
 }
 

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "closable_renderer.h"
+#include "gate.h"
 #include "output.h"
 #include "read_ahead.h"
 #include "speaker.h"
@@ -20,13 +22,23 @@ namespace bass {
 
 // An initialised device: its output, the streams that play on it, and the mixer.
 //
+<<<<<<< HEAD
 // Streams are added, removed and started by one caller at a time (the C functions hold their
 // lock around each call); the mixer runs on the output's thread and sees them through an
 // immutable list that is swapped atomically, so it never waits for the program. A device that goes
 // away is opened again in the background, about once a second, on a thread of the engine's own.
+=======
+// Streams are added and removed from the program's thread (one caller at a time); the
+// mixer runs on the output's thread and sees them through an immutable list that is
+// swapped atomically, so it never waits for the program. The device is opened on a thread of
+// the engine's own, never the caller's; one that goes away is opened again there, about once a
+// second. Destroying the engine takes well under a second whatever the device does: a device
+// thread still held up by the sound server is left behind with only what it owns.
+>>>>>>> main
 class Engine final : private Renderer {
  public:
-  // Opens the output; on failure returns null and sets `error` to a BASS code.
+  // Opens the output on the engine's device thread and waits for it; on failure returns null
+  // and sets `error` to a BASS code.
   static std::unique_ptr<Engine> open(OutputOpener opener, std::uint32_t rate, int channels,
                                       int& error);
   ~Engine() override;
@@ -59,18 +71,28 @@ class Engine final : private Renderer {
     Speaker speaker;
   };
 
-  // What the reopener and the attempts to open the device share; it outlives an engine that
-  // is freed while an attempt hangs.
-  struct Reopening {
+  // What the engine and its device thread share. The thread holds it, so that a thread held up
+  // in a device call that returns after the engine has gone touches only this.
+  struct DeviceKeeping {
+    DeviceKeeping(Engine& owner, Renderer& mixer, OutputOpener opener, std::uint32_t rate,
+                  int channels)
+        : opener(std::move(opener)), rate(rate), channels(channels), engine(owner), mixer(mixer) {}
+    const OutputOpener opener;
+    const std::uint32_t rate;
+    const int channels;
+    // Both closed when the engine goes: the device thread's way in, and every output's.
+    Gate<Engine> engine;
+    ClosableRenderer mixer;
     std::mutex mutex;
     std::condition_variable changed;
     bool stopping = false;
-    std::optional<OpenedOutput> opened;  // the last attempt's, until the reopener takes it
+    bool lost = false;               // the output reported its device gone
+    std::optional<int> first_open;   // the BASS code of the first attempt, once made
+    bool ended = false;              // the thread holds no output and reaches no engine now
+    std::unique_ptr<Output> output;  // the device thread's alone
   };
 
-  Engine(OutputOpener opener, std::uint32_t rate, int channels);
-  // The opened output, or null with `error` set when it failed or its layout does not fit.
-  std::unique_ptr<Output> fitting(OpenedOutput opened, int& error) const;
+  Engine(std::uint32_t rate, int channels);
   void place(const std::vector<std::optional<Speaker>>& layout);
   void render(float* interleaved, std::size_t frames) override;
   void device_lost() override;
@@ -81,13 +103,13 @@ class Engine final : private Renderer {
   // the output's thread while an output runs, the reopener's only while none does.
   template <typename Visit>
   void visit_mix_list(Visit visit);
-  void keep_device_open();
-  // Starts an attempt to open the device, on a thread of its own.
-  void try_opening();
-  // Makes an output that an attempt opened the device, if it fits.
-  void take(OpenedOutput opened);
+  // The device thread: opens the device, and again each time it goes, until stopped.
+  static void keep_device_open(std::shared_ptr<DeviceKeeping> keeping);
+  // One attempt; a BASS code.
+  static int open_device(DeviceKeeping& keeping);
+  // Starts an output that an attempt opened and that fits the frame, into `held`; a BASS code.
+  int take(std::unique_ptr<Output> output, std::unique_ptr<Output>& held);
 
-  const OutputOpener opener_;
   const std::uint32_t rate_;
   const int channels_;
   // The slot of each speaker, -1 where the device has none. Changed only while no output
@@ -97,17 +119,20 @@ class Engine final : private Renderer {
   ReadAhead read_ahead_;
 
   std::atomic<MixList*> mix_list_;
+<<<<<<< HEAD
   // Odd while the one visitor uses a mix list; a second visitor at the same time would make it
   // even, and a swap could then free the list under it.
+=======
+  // Odd while the output's thread (or the device thread between two outputs) uses a mix list.
+>>>>>>> main
   std::atomic<std::uint64_t> mixer_epoch_{0};
   std::atomic<bool> lost_{false};
   std::atomic<std::uint64_t> underruns_{0};
   // Keeps a start from slipping between a reopen's ending of old plays and its new device.
   std::mutex play_mutex_;
 
-  std::unique_ptr<Output> output_;  // the reopener's once started
-  std::shared_ptr<Reopening> reopening_;
-  std::thread reopener_;
+  std::shared_ptr<DeviceKeeping> keeping_;
+  std::thread device_thread_;
 };
 
 }  // namespace bass

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "bass.h"
+#include "clean_sample.h"
 
 namespace bass {
 
@@ -59,7 +60,9 @@ std::size_t SoundFile::read(float* mono, std::size_t frames) {
     for (sf_count_t frame = 0; frame < got; ++frame) {
       const float* first = interleaved_.data() + frame * channels;
       float sum = 0.0F;
-      for (std::size_t channel = 0; channel < channels; ++channel) sum += first[channel];
+      for (std::size_t channel = 0; channel < channels; ++channel) {
+        sum += clean_sample(first[channel]);
+      }
       mono[done + static_cast<std::size_t>(frame)] = sum / static_cast<float>(channels);
     }
     done += static_cast<std::size_t>(got);

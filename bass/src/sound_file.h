@@ -18,8 +18,8 @@ class SoundFile {
   SoundFile& operator=(const SoundFile&) = delete;
 
   int rate() const { return info_.samplerate; }
-  // Reads up to `frames` frames, each the mean of the file's channels; 0 at the end or on
-  // a read error.
+  // Reads up to `frames` frames, each the mean of the file's channels as cleaned samples
+  // (finite, within [-1, 1]); 0 at the end or on a read error.
   std::size_t read(float* mono, std::size_t frames);
   // Moves to frame `frame` of the file; false when the file cannot seek there.
   bool seek(sf_count_t frame);

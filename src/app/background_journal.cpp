@@ -62,15 +62,18 @@ std::string FormatLine(Priority priority, const std::string& text, bool toJourna
 }
 
 BackgroundJournal::BackgroundJournal()
-    : toJournald_(StandardErrorIsJournald()), writer_([this] { run(); }) {}
+    : toJournald_(StandardErrorIsJournald()),
+      lineWriter_([this] { writeLines(); }),
+      statusSender_([this] { sendStatuses(); }) {}
 
 BackgroundJournal::~BackgroundJournal() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  wake_.notify_one();
-  writer_.join();
+  wake_.notify_all();
+  lineWriter_.join();
+  statusSender_.join();
 }
 
 void BackgroundJournal::write(Priority priority, const std::string& line) {
@@ -84,7 +87,7 @@ void BackgroundJournal::write(Priority priority, const std::string& line) {
     }
     lines_.push_back(std::move(formatted));
   }
-  wake_.notify_one();
+  wake_.notify_all();
 }
 
 void BackgroundJournal::setStatus(const std::string& status) {
@@ -93,24 +96,24 @@ void BackgroundJournal::setStatus(const std::string& status) {
     // Only the newest status matters; one not sent yet is simply replaced.
     status_ = "STATUS=" + OneLine(status);
   }
-  wake_.notify_one();
+  wake_.notify_all();
 }
 
 void BackgroundJournal::flush(std::chrono::milliseconds limit) {
   std::unique_lock lock(mutex_);
-  written_.wait_for(lock, limit, [this] { return lines_.empty() && !status_ && !busy_; });
+  written_.wait_for(lock, limit, [this] {
+    return lines_.empty() && !status_ && !writingLines_ && !sendingStatus_;
+  });
 }
 
-void BackgroundJournal::run() {
+void BackgroundJournal::writeLines() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [this] { return stopping_ || !lines_.empty() || status_; });
-    if (lines_.empty() && !status_ && stopping_) return;
-    std::deque<std::string> lines = std::move(lines_);
-    lines_.clear();
-    std::optional<std::string> status = std::exchange(status_, std::nullopt);
+    wake_.wait(lock, [this] { return stopping_ || !lines_.empty(); });
+    if (lines_.empty()) return;
+    const std::deque<std::string> lines = std::exchange(lines_, {});
     const std::size_t dropped = std::exchange(dropped_, 0);
-    busy_ = true;
+    writingLines_ = true;
     lock.unlock();
 
     for (const std::string& line : lines) WriteAll(line);
@@ -121,11 +124,27 @@ void BackgroundJournal::run() {
                    toJournald_, std::chrono::system_clock::now()) +
                "\n");
     }
-    // Without a service manager there is no socket, and this does nothing.
-    if (status) sd_notify(0, status->c_str());
 
     lock.lock();
-    busy_ = false;
+    writingLines_ = false;
+    written_.notify_all();
+  }
+}
+
+void BackgroundJournal::sendStatuses() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stopping_ || status_; });
+    if (!status_) return;
+    const std::string status = *std::exchange(status_, std::nullopt);
+    sendingStatus_ = true;
+    lock.unlock();
+
+    // Without a service manager there is no socket, and this does nothing.
+    sd_notify(0, status.c_str());
+
+    lock.lock();
+    sendingStatus_ = false;
     written_.notify_all();
   }
 }

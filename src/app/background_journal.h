@@ -13,9 +13,10 @@
 namespace vardenkol {
 
 // The journal on standard error and the status line through the service manager's notify
-// socket, both written by a thread of their own: standard error may block (journald slow,
-// a terminal paused), and no tick may wait for it. The queue is bounded; what it could not
-// hold is counted and told once there is room again.
+// socket, each written by a thread of its own: standard error may block (journald slow, a
+// terminal paused), so may the socket when the manager does not read it, and no tick may wait
+// for either, nor a line for a status. The queue of lines is bounded; what it could not hold
+// is counted and told once there is room again.
 class BackgroundJournal : public Journal {
  public:
   static constexpr std::size_t kQueueLimit = 512;
@@ -32,7 +33,8 @@ class BackgroundJournal : public Journal {
   void flush(std::chrono::milliseconds limit);
 
  private:
-  void run();
+  void writeLines();
+  void sendStatuses();
 
   const bool toJournald_;
   std::mutex mutex_;
@@ -41,9 +43,11 @@ class BackgroundJournal : public Journal {
   std::deque<std::string> lines_;
   std::optional<std::string> status_;
   std::size_t dropped_ = 0;
-  bool busy_ = false;
+  bool writingLines_ = false;
+  bool sendingStatus_ = false;
   bool stopping_ = false;
-  std::thread writer_;
+  std::thread lineWriter_;
+  std::thread statusSender_;
 };
 
 // Whether standard error is the stream that journald handed this process (JOURNAL_STREAM

@@ -1,38 +1,27 @@
 #include "link/com_port.h"
 
+#include <poll.h>
+
 #include <QFileInfo>
 #include <utility>
 
 #include "core/failure.h"
 #include "link/com_port_path.h"
 
-#ifndef _WIN32
-#include <poll.h>
-#endif
-
 namespace vardenkol {
 namespace {
 
-// Whether the line itself is gone (adapter unplugged, peer closed), not just one read failed.
-bool HungUp(QSerialPort& port) {
-#ifdef _WIN32
-  (void)port;
-  return false;
-#else
+// Whether the line itself is gone (adapter unplugged, peer closed), not just one read failed:
+// the kernel hangs a tty up then, and its reads return end of file from then on.
+bool HungUp(const QSerialPort& port) {
   pollfd line{static_cast<int>(port.handle()), POLLIN, 0};
   return poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-#endif
 }
 
 // QSerialPort's lock file is named after the path it opens, so a link and the device it
 // points to are locked as one only when the link is resolved first.
 QString DeviceName(const std::string& path) {
-  const QString name = QString::fromLocal8Bit(path);
-#ifdef _WIN32
-  return name;
-#else
-  return QFileInfo(name).canonicalFilePath();
-#endif
+  return QFileInfo(QString::fromLocal8Bit(path)).canonicalFilePath();
 }
 
 }  // namespace
@@ -40,12 +29,17 @@ QString DeviceName(const std::string& path) {
 ComPort::ComPort(std::string programDirectory) : programDirectory_(std::move(programDirectory)) {
   QObject::connect(
       &port_, &QSerialPort::errorOccurred, &port_, [this](QSerialPort::SerialPortError error) {
-        // Left open, a vanished line repeats its error in a tight loop. Qt calls
-        // it a resource error, or a read error when the read saw end of file.
+        // Left open, a vanished line repeats its error in a tight loop on some Qt releases.
+        // Qt calls it a resource error, or a read error when the read saw end of file.
         const bool gone = port_.isOpen() && (error == QSerialPort::ResourceError ||
                                              (error == QSerialPort::ReadError && HungUp(port_)));
         if (gone) lose();
       });
+  // Other Qt releases report nothing when a read sees end of file, and their read notifier
+  // then fires without end; the descriptor's own hang-up wakes this one instead.
+  QObject::connect(&hangUpWatch_, &QSocketNotifier::activated, &port_, [this] {
+    if (port_.isOpen() && HungUp(port_)) lose();
+  });
 }
 
 void ComPort::setCommPort(int number) {
@@ -120,15 +114,24 @@ void ComPort::open() {
                       " kan niet worden geopend: " + port_.errorString().toStdString());
     }
   }
+  hangUpWatch_.setSocket(port_.handle());
+  hangUpWatch_.setEnabled(true);
   lost_ = false;
 }
 
 void ComPort::close() {
-  port_.close();
+  closePort();
   lost_ = false;
 }
 
+void ComPort::closePort() {
+  // Before the descriptor goes, so that the watch never polls a closed one.
+  hangUpWatch_.setEnabled(false);
+  port_.close();
+}
+
 void ComPort::checkLine() {
+  if (port_.isOpen() && HungUp(port_)) lose();
   if (lost_) {
     // Reported once; from then on the port is simply closed.
     lost_ = false;
@@ -140,7 +143,7 @@ void ComPort::checkLine() {
 void ComPort::lose() {
   if (lost_) return;  // closing a dead line may report the error once more
   lost_ = true;
-  port_.close();
+  closePort();
 }
 
 std::string ComPort::portName() const {

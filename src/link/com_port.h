@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSerialPort>
+#include <QSocketNotifier>
 #include <string>
 
 #include "core/serial_port.h"
@@ -30,6 +31,7 @@ class ComPort : public SerialPort {
   // Fails when the port is not open, or went away since the last call.
   void checkLine();
   void lose();
+  void closePort();
   std::string portName() const;
 
   std::string programDirectory_;
@@ -37,6 +39,8 @@ class ComPort : public SerialPort {
   LineSettings settings_;
   int inputLen_ = 0;
   QSerialPort port_;
+  // Wakes on the descriptor's hang-up or error; a tty never raises priority data.
+  QSocketNotifier hangUpWatch_{QSocketNotifier::Exception};
   bool lost_ = false;
 };
 

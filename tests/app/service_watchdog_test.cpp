@@ -8,9 +8,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QTest>
+#include <optional>
 
+#include "environment.h"
 #include "temporary_directory.h"
 
 namespace vardenkol {
@@ -25,31 +26,27 @@ class ServiceManagerSocket : public testing::Test {
     address.sun_family = AF_UNIX;
     path.copy(address.sun_path, sizeof(address.sun_path) - 1);
     ASSERT_EQ(bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    setenv("NOTIFY_SOCKET", path.c_str(), 1);
-    setenv("WATCHDOG_USEC", "40000", 1);
-    setenv("WATCHDOG_PID", std::to_string(getpid()).c_str(), 1);
+    environment_.emplace(test_support::Environment{{"NOTIFY_SOCKET", path},
+                                                   {"WATCHDOG_USEC", "40000"},
+                                                   {"WATCHDOG_PID", std::to_string(getpid())}});
   }
 
-  void TearDown() override {
-    for (const char* name : {"NOTIFY_SOCKET", "WATCHDOG_USEC", "WATCHDOG_PID"}) unsetenv(name);
-    close(socket_);
-  }
+  void TearDown() override { close(socket_); }
 
   // Runs the event loop until `count` datagrams came, for at most ten seconds.
   std::vector<std::string> receive(std::size_t count) {
     std::vector<std::string> received;
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (received.size() < count && elapsed.elapsed() < 10'000) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    (void)QTest::qWaitFor([&] {
       char datagram[64];
       const ssize_t got = recv(socket_, datagram, sizeof datagram, 0);
       if (got > 0) received.emplace_back(datagram, static_cast<std::size_t>(got));
-    }
+      return received.size() >= count;
+    });
     return received;
   }
 
   test_support::TemporaryDirectory directory_{"watchdog"};
+  std::optional<test_support::EnvironmentInPlace> environment_;
   int socket_ = -1;
 };
 

@@ -5,9 +5,9 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTest>
 
 #include "app/event_wiring.h"
 #include "controller_fixture.h"
@@ -15,6 +15,9 @@
 
 namespace vardenkol::testing {
 namespace {
+
+// Far above what a loaded machine needs, far below the rescue's 20 seconds.
+constexpr int kPatienceMs = 10'000;
 
 class TickFailureBox : public ControllerTest {
  protected:
@@ -34,17 +37,6 @@ class TickFailureBox : public ControllerTest {
       }
     });
     rescue.start(std::chrono::seconds(20));
-  }
-
-  // Runs the event loop until `done` holds; false when ten seconds went by first.
-  static bool processEventsUntil(const std::function<bool()>& done) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done()) {
-      if (elapsed.elapsed() > 10'000) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
   }
 
   QMessageBox* openBox() const {
@@ -77,29 +69,29 @@ TEST_F(TickFailureBox, TicksTestRunAndFramesGoOnWhileItIsOpen) {
   frm.show();
   frm.Timer1.start();
 
-  ASSERT_TRUE(processEventsUntil([&] { return wired.SeqChannel == 1; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return wired.SeqChannel == 1; }, kPatienceMs));
   audio.failNextIsActive = true;
-  ASSERT_TRUE(processEventsUntil([&] { return openBox() != nullptr; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return openBox() != nullptr; }, kPatienceMs));
   const QPointer<QMessageBox> box = openBox();
   EXPECT_EQ(box->text(), "De geluidskaart reageert niet.");
   EXPECT_EQ(box->windowTitle(), "Vardenkol Audio Control");
 
   const int ticksAtFailure = ticks;
   const int channelAtFailure = wired.SeqChannel;
-  EXPECT_TRUE(processEventsUntil([&] { return ticks >= ticksAtFailure + 5; }))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= ticksAtFailure + 5; }, kPatienceMs))
       << "the fast tick stopped";
-  EXPECT_TRUE(processEventsUntil([&] { return wired.SeqChannel > channelAtFailure; }))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return wired.SeqChannel > channelAtFailure; }, kPatienceMs))
       << "the test run stopped at channel " << channelAtFailure;
   port.incoming = "X\x40";
-  EXPECT_TRUE(processEventsUntil([&] {
-    return audio.playing(wired.Chan[6]) && frm.sensorColour(6) == kMagenta;
-  })) << "a frame did not start its channel";
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return audio.playing(wired.Chan[6]) && frm.sensorColour(6) == kMagenta; }, kPatienceMs))
+      << "a frame did not start its channel";
   EXPECT_LT(wired.SeqChannel, 6) << "the frame started channel 7, not the test run";
   ASSERT_EQ(openBox(), box) << "one box, still open";
 
   box->button(QMessageBox::Ok)->click();
   audio.failNextIsActive = true;
-  EXPECT_TRUE(processEventsUntil([&] { return openBox() != nullptr; }))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return openBox() != nullptr; }, kPatienceMs))
       << "after OK a new failure shows a box again";
   openBox()->button(QMessageBox::Ok)->click();
 }

@@ -3,38 +3,24 @@
 
 #include <gmock/gmock.h>
 
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QTest>
 #include <fstream>
-#include <sstream>
 
 #include "app/event_wiring.h"
 #include "config/settings_file.h"
 #include "controller_fixture.h"
+#include "file_bytes.h"
 #include "next_modal.h"
 #include "ui/qt_open_file_dialog.h"
 
 namespace vardenkol::testing {
 namespace {
 
-std::string contentsOf(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
 class WiredWindow : public ControllerTest {
  protected:
   WiredWindow() { ConnectEvents(frm, wired); }
-
-  // Runs the event loop until `done` holds, for at most ten seconds.
-  void processEventsUntil(const std::function<bool()>& done) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < 10'000) QCoreApplication::processEvents();
-  }
 
   FrmSpeakers frm;
   QtOpenFileDialog fileDialog{&frm};
@@ -59,14 +45,14 @@ TEST_F(WiredWindow, ButtonsAndTimersReachTheirEntryPoints) {
   frm.Timer1.start();
   frm.Timer2.setInterval(10);
   frm.Timer2.start();
-  processEventsUntil([&] { return wired.SeqChannel == 5 && !port.sent.empty(); });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return wired.SeqChannel == 5 && !port.sent.empty(); }, 10'000));
   EXPECT_EQ(wired.SeqChannel, 5) << "the fast ticks run the test run up to the channel playing";
   EXPECT_EQ(port.sent.substr(0, 3), "Ok?") << "the slow tick tries the handshake";
   frm.Timer1.stop();
   frm.Timer2.stop();
 
   frm.Opslaan()->click();
-  EXPECT_EQ(contentsOf(directory / "settings.dat"),
+  EXPECT_EQ(test_support::ReadBytes(directory / "settings.dat"),
             "\" \"\r\n\" \"\r\n\" \"\r\n\" \"\r\n\" \"\r\n\"" + sound + "\"\r\n\" \"\r\n\" \"\r\n");
 }
 

@@ -2,18 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include "bass.h"
+#include "wait_until.h"
 
 namespace bass_test {
 
 using namespace std::chrono_literals;
-
-namespace {
-// Far above any sound a test plays, so that a loaded machine cannot make a test fail.
-constexpr auto patience = 30s;
-}  // namespace
 
 void CaptureSession::SetUp() {
   capture = bass_test::Capture::install(20s, layout);
@@ -24,22 +19,13 @@ void CaptureSession::TearDown() {
   BASS_Free();
 }
 
-bool wait_until(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + patience;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
-
 bool wait_until_ended(std::uint32_t handle) {
-  return wait_until([handle] { return BASS_ChannelIsActive(handle) == 0; });
+  return test_support::WaitUntil([handle] { return BASS_ChannelIsActive(handle) == 0; }, patience);
 }
 
 bool CaptureSession::wait_frames(std::size_t frames) const {
   const std::size_t target = capture->frames_mixed() + frames;
-  return wait_until([&] { return capture->frames_mixed() >= target; });
+  return test_support::WaitUntil([&] { return capture->frames_mixed() >= target; }, patience);
 }
 
 std::vector<float> sounding_part(const std::vector<float>& samples, float threshold) {

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -32,8 +31,8 @@ class CaptureSession : public testing::Test {
   test_support::TemporaryDirectory dir;
 };
 
-// Waits (generously) until `condition` holds; false if it never does.
-[[nodiscard]] bool wait_until(const std::function<bool()>& condition);
+// Far above any sound a test plays, so that a loaded machine cannot make a test fail.
+inline constexpr std::chrono::seconds patience{30};
 
 // Waits (generously) until the stream is no longer active; false if it never ends.
 [[nodiscard]] bool wait_until_ended(std::uint32_t handle);

@@ -11,6 +11,7 @@
 
 #include "bass.h"
 #include "capture_session.h"
+#include "wait_until.h"
 
 namespace bass_test {
 namespace {
@@ -20,8 +21,6 @@ using bass::Speaker;
 
 constexpr std::uint32_t rear_left = 0x12000000;
 constexpr std::uint32_t front_left = 0x11000000;
-// Far above the library's retry interval, so that a loaded machine cannot fail the test.
-constexpr auto patience = 30s;
 
 // The device as it comes back: ALSA's order reversed, so every speaker sits elsewhere.
 const std::vector<std::optional<Speaker>> reversed{
@@ -32,23 +31,24 @@ constexpr int front_left_after = 7;
 
 // Plays `handle` as soon as the library has the device again; false if it never does.
 bool play_once_back(std::uint32_t handle) {
-  const auto deadline = std::chrono::steady_clock::now() + patience;
-  while (BASS_ChannelPlay(handle, 0) == 0) {
-    if (BASS_ErrorGetCode() != BASS_ERR_NO_OUTPUT) return false;
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
+  bool refused_otherwise = false;
+  const bool ended = test_support::WaitUntil(
+      [&] {
+        if (BASS_ChannelPlay(handle, 0) != 0) return true;
+        refused_otherwise = BASS_ErrorGetCode() != BASS_ERR_NO_OUTPUT;
+        return refused_otherwise;
+      },
+      patience, 10ms);
+  return ended && !refused_otherwise;
 }
 
 // Waits until a play of `handle` is refused for want of a device; false if it never is.
 bool wait_until_lost(std::uint32_t handle) {
-  const auto deadline = std::chrono::steady_clock::now() + patience;
-  while (BASS_ChannelPlay(handle, 0) != 0 || BASS_ErrorGetCode() != BASS_ERR_NO_OUTPUT) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
+  return test_support::WaitUntil(
+      [handle] {
+        return BASS_ChannelPlay(handle, 0) == 0 && BASS_ErrorGetCode() == BASS_ERR_NO_OUTPUT;
+      },
+      patience, 2ms);
 }
 
 class DeviceBack : public CaptureSession {
@@ -178,7 +178,8 @@ TEST(DeviceAway, FreeDoesNotWaitForAnAttemptToOpenItThatHangs) {
   });
   ASSERT_EQ(BASS_Init(1, 48000, BASS_INIT_SEVEN_ONE, nullptr, nullptr), 1);
   server->gone = true;
-  EXPECT_TRUE(wait_until([&] { return server->attempts.load() >= 2; })) << "never tried again";
+  EXPECT_TRUE(test_support::WaitUntil([&] { return server->attempts.load() >= 2; }, patience))
+      << "never tried again";
 
   auto freed = std::async(std::launch::async, [] { return BASS_Free(); });
   const bool returned = freed.wait_for(patience) == std::future_status::ready;

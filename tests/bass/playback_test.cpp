@@ -9,6 +9,7 @@
 
 #include "bass.h"
 #include "capture_session.h"
+#include "wait_until.h"
 
 namespace bass_test {
 namespace {
@@ -148,7 +149,8 @@ TEST_F(Playback, CallsFromTwoThreadsWhileMixing) {
     latest.store(streamed);
     EXPECT_EQ(BASS_ChannelPlay(streamed, 0), 1);
     EXPECT_EQ(BASS_ChannelPlay(short_one, 0), 1);
-    EXPECT_TRUE(wait_until([&] { return last_seen_playing.load() == streamed; }))
+    EXPECT_TRUE(
+        test_support::WaitUntil([&] { return last_seen_playing.load() == streamed; }, patience))
         << "the watcher never saw round " << round << "'s stream playing";
     EXPECT_EQ(BASS_StreamFree(streamed), 1);
     EXPECT_EQ(BASS_StreamFree(short_one), 1);

@@ -41,15 +41,17 @@ class WholeProgram : public testing::Test {
     program_ = std::make_unique<RunningProgram>(directory_, *server_, platform_);
   }
 
-  // The sounds heard once at least `count` have started, and the last has had time to end.
+  // The sounds heard once at least `count` have started and all have ended.
   std::vector<HeardSound> waitForSounds(std::size_t count, std::chrono::seconds patience = 20s) {
-    const auto deadline = Clock::now() + patience;
-    while (FindSounds(recording_->frames()).size() < count && Clock::now() < deadline) {
-      EXPECT_TRUE(program_->running()) << program_->errors();
-      std::this_thread::sleep_for(100ms);
-    }
-    std::this_thread::sleep_for(500ms);
-    return FindSounds(recording_->frames());
+    std::vector<HeardSound> sounds = WaitForSounds(*recording_, count, patience);
+    EXPECT_TRUE(program_->running()) << program_->errors();
+    return sounds;
+  }
+  // The sounds heard once at least `count` have started.
+  std::vector<HeardSound> waitForStarts(std::size_t count, std::chrono::seconds patience = 20s) {
+    std::vector<HeardSound> sounds = WaitForStarts(*recording_, count, patience);
+    EXPECT_TRUE(program_->running()) << program_->errors();
+    return sounds;
   }
 
   void waitConnected() {
@@ -145,10 +147,9 @@ TEST_F(WholeProgram, ASensorThatStaysActiveStartsItsSoundAgainEachTimeItEnds) {
   expectTestRun(waitForSounds(8));
   waitConnected();
   ASSERT_TRUE(box_->sendMask(0x04));
-  const auto during = waitForSounds(11);
+  const auto during = waitForStarts(11);
   ASSERT_TRUE(box_->sendMask(0x00));
-  std::this_thread::sleep_for(500ms);
-  const auto sounds = FindSounds(recording_->frames());
+  const auto sounds = waitForSounds(during.size());
   ASSERT_GE(during.size(), 11u) << Describe(sounds);
   for (std::size_t at = 8; at < sounds.size(); ++at) {
     EXPECT_EQ(sounds[at].channel, 2) << Describe(sounds);
@@ -194,16 +195,16 @@ TEST_P(ServerRestart, AfterTheServerReturnsASensorAndATestButtonAreHeardAgain) {
   recording_ = std::make_unique<test_pulse::SinkRecording>(*server_);
   // Channel 6 on the side right speaker; the sensor stays active until its sound is heard.
   ASSERT_TRUE(box_->sendMask(0x40));
-  const auto fromSensor = waitForSounds(1, 30s);
+  ASSERT_FALSE(waitForStarts(1, 30s).empty()) << "nothing heard after the server returned";
   ASSERT_TRUE(box_->sendMask(0x00));
-  ASSERT_FALSE(fromSensor.empty()) << "nothing heard after the server returned";
+  const auto fromSensor = waitForSounds(1);
   for (const HeardSound& sound : fromSensor) {
     EXPECT_EQ(sound.channel, 6) << Describe(fromSensor);
     EXPECT_EQ(sound.sinkChannel, SinkChannelOf(6)) << Describe(fromSensor);
   }
 
   // Kanaal 8's Test button: the side left speaker.
-  const std::size_t before = FindSounds(recording_->frames()).size();
+  const std::size_t before = fromSensor.size();
   screen.click(TestButtonX(), TestButtonY(7));
   const auto sounds = waitForSounds(before + 1);
   ASSERT_EQ(sounds.size(), before + 1) << Describe(sounds);

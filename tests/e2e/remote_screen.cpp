@@ -7,8 +7,9 @@
 
 #include <cstring>
 #include <stdexcept>
-#include <thread>
 #include <vector>
+
+#include "wait_until.h"
 
 namespace e2e {
 namespace {
@@ -63,17 +64,19 @@ std::string RemoteScreen::platformFor(int port) {
 }
 
 RemoteScreen::RemoteScreen(int port, std::chrono::seconds patience) {
-  const auto deadline = std::chrono::steady_clock::now() + patience;
   const sockaddr_in address = loopback(port);
-  for (;;) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) break;
-    ::close(fd_);
-    fd_ = -1;
-    if (std::chrono::steady_clock::now() > deadline)
-      throw std::runtime_error("the program served no screen");
-    std::this_thread::sleep_for(50ms);
-  }
+  const bool connected = test_support::WaitUntil(
+      [&] {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+          return true;
+        }
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+      },
+      patience, 50ms);
+  if (!connected) throw std::runtime_error("the program served no screen");
   // Version 3.3: the server names the security type, and Qt's asks for none.
   char version[12];
   readExactly(fd_, version, sizeof version);

@@ -18,6 +18,7 @@
 #include "sound_servers.h"
 #include "terminal_session.h"
 #include "tones.h"
+#include "wait_until.h"
 
 namespace e2e {
 namespace {
@@ -142,18 +143,8 @@ TEST_F(StartScript, TheTestRunNamesEachSpeakerInTurnAndKeyThreeStartsKanaalThree
   for (const char* name : kSpeakerCheckNames)
     lengths.push_back(Inspect(fs::path(VARDENKOL_SPEAKER_CHECK_DIRECTORY) / name).soundingSeconds);
   const auto heard = [&recording] { return FindSounds(recording.frames(), kWordPause); };
-  // The sounds once `count` have started and all have ended.
   const auto waitHeard = [&recording](std::size_t count) {
-    const auto deadline = Clock::now() + 40s;
-    for (;;) {
-      const std::vector<float> frames = recording.frames();
-      const std::vector<HeardSound> sounds = FindSounds(frames, kWordPause);
-      std::size_t end = 0;
-      for (const HeardSound& sound : sounds) end = std::max(end, sound.end);
-      const bool ended = frames.size() / test_pulse::sink_channels.size() > end + kWordPause;
-      if ((sounds.size() >= count && ended) || Clock::now() > deadline) return sounds;
-      std::this_thread::sleep_for(100ms);
-    }
+    return WaitForSounds(recording, count, 40s, kWordPause);
   };
   const auto lengthOf = [](const HeardSound& sound) {
     return static_cast<double>(sound.end - sound.start) / kSinkRate;
@@ -171,8 +162,7 @@ TEST_F(StartScript, TheTestRunNamesEachSpeakerInTurnAndKeyThreeStartsKanaalThree
 
   session_->type("3");
   ASSERT_TRUE(session_->waitForOutput("sensors 0x04 (Kanaal 3)", 5s)) << session_->output();
-  const auto deadline = Clock::now() + 5s;
-  while (heard().size() < 9 && Clock::now() < deadline) std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(test_support::WaitUntil([&] { return heard().size() >= 9; }, 5s, 50ms));
   session_->type("3");  // free again before the sound ends, so it plays once
   const std::vector<HeardSound> sounds = waitHeard(9);
   ASSERT_EQ(sounds.size(), 9u) << Describe(sounds);
@@ -213,10 +203,9 @@ TEST_F(StartScript, WithAComOneThereTheProgramRunsAloneAndTheLinkStays) {
   const fs::path target = fs::read_symlink(comOne());
   start();
   // The script becomes the program itself: no simulator beside it.
-  const auto deadline = Clock::now() + 10s;
-  while (!Runs(session_->pid(), programPath()) && Clock::now() < deadline)
-    std::this_thread::sleep_for(50ms);
-  EXPECT_TRUE(Runs(session_->pid(), programPath())) << session_->output();
+  EXPECT_TRUE(
+      test_support::WaitUntil([&] { return Runs(session_->pid(), programPath()); }, 10s, 50ms))
+      << session_->output();
   EXPECT_TRUE(ChildrenOf(session_->pid()).empty());
   ::kill(session_->pid(), SIGTERM);
   EXPECT_TRUE(session_->waitForExit(10s));

@@ -6,6 +6,7 @@
 
 #include "pulse_server.h"
 #include "sink_recording.h"
+#include "wait_until.h"
 #include "wav_files.h"
 
 namespace e2e {
@@ -63,6 +64,41 @@ std::vector<HeardSound> FindSounds(const std::vector<float>& frames, std::size_t
   std::sort(sounds.begin(), sounds.end(),
             [](const HeardSound& a, const HeardSound& b) { return a.start < b.start; });
   return sounds;
+}
+
+namespace {
+
+// Waits for `count` sounds followed by `silence`.
+std::vector<HeardSound> WaitForSilenceAfter(const test_pulse::SinkRecording& recording,
+                                            std::size_t count, std::chrono::milliseconds patience,
+                                            std::size_t endingSilence, std::size_t silence) {
+  std::vector<HeardSound> sounds;
+  (void)test_support::WaitUntil(
+      [&] {
+        const std::vector<float> frames = recording.frames();
+        sounds = FindSounds(frames, endingSilence);
+        std::size_t end = 0;
+        for (const HeardSound& sound : sounds) end = std::max(end, sound.end);
+        const std::size_t recorded = frames.size() / test_pulse::sink_channels.size();
+        return sounds.size() >= count && recorded >= end + silence;
+      },
+      patience, std::chrono::milliseconds(100));
+  return sounds;
+}
+
+}  // namespace
+
+std::vector<HeardSound> WaitForStarts(const test_pulse::SinkRecording& recording, std::size_t count,
+                                      std::chrono::milliseconds patience,
+                                      std::size_t endingSilence) {
+  return WaitForSilenceAfter(recording, count, patience, endingSilence, 0);
+}
+
+std::vector<HeardSound> WaitForSounds(const test_pulse::SinkRecording& recording, std::size_t count,
+                                      std::chrono::milliseconds patience,
+                                      std::size_t endingSilence) {
+  return WaitForSilenceAfter(recording, count, patience, endingSilence,
+                             std::max(endingSilence, std::size_t{kSinkRate / 4}));
 }
 
 std::string Describe(const std::vector<HeardSound>& sounds) {

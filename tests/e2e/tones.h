@@ -1,9 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "sink_recording.h"
 #include "speaker_flags.h"
 
 namespace e2e {
@@ -37,6 +39,18 @@ struct HeardSound {
 // silence that ends each tone's file; speech needs more, to hold its words together.
 std::vector<HeardSound> FindSounds(const std::vector<float>& frames,
                                    std::size_t endingSilence = kSinkRate / 100);
+
+// The sounds in the recording once at least `count` have started; what there is when
+// `patience` runs out first.
+std::vector<HeardSound> WaitForStarts(const test_pulse::SinkRecording& recording, std::size_t count,
+                                      std::chrono::milliseconds patience,
+                                      std::size_t endingSilence = kSinkRate / 100);
+
+// The same once all of them have also ended: a quarter of a second of silence followed, more
+// than a sensor's sound waits to start again and than the way to the sink takes.
+std::vector<HeardSound> WaitForSounds(const test_pulse::SinkRecording& recording, std::size_t count,
+                                      std::chrono::milliseconds patience,
+                                      std::size_t endingSilence = kSinkRate / 100);
 
 std::string Describe(const std::vector<HeardSound>& sounds);
 

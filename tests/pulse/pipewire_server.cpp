@@ -30,6 +30,20 @@ constexpr const char* sink_config = R"(context.objects = [
 ]
 )";
 
+// The session manager's seat and Bluetooth watching need logind, which a root without a
+// running systemd (a container, a CI image) lacks, and a null sink needs neither. Wireplumber
+// 0.4 reads the Lua fragment, 0.5 the profile; each ignores the other's.
+constexpr const char* no_seat_lua = "bluez_monitor.enabled = false\n";
+constexpr const char* no_seat_profile = R"(wireplumber.profiles = {
+  main = {
+    support.logind = disabled
+    monitor.bluez.seat-monitoring = disabled
+    monitor.bluez = disabled
+    monitor.bluez-midi = disabled
+  }
+}
+)";
+
 }  // namespace
 
 bool PipeWireServer::installed() {
@@ -43,6 +57,11 @@ PipeWireServer::PipeWireServer() : SoundServer("pipewire", "pulse/native") {
   const std::filesystem::path config = directory() / "config";
   std::filesystem::create_directories(config / "pipewire/pipewire.conf.d");
   std::ofstream(config / "pipewire/pipewire.conf.d/speakers.conf") << sink_config;
+  // After the stock fragment that turns Bluetooth on, before the one that starts it.
+  std::filesystem::create_directories(config / "wireplumber/bluetooth.lua.d");
+  std::ofstream(config / "wireplumber/bluetooth.lua.d/60-no-seat.lua") << no_seat_lua;
+  std::filesystem::create_directories(config / "wireplumber/wireplumber.conf.d");
+  std::ofstream(config / "wireplumber/wireplumber.conf.d/no-seat.conf") << no_seat_profile;
   // Named here too, so that none is left over from another server this process used.
   add_variables({{"PULSE_RUNTIME_PATH", (directory() / "pulse").string()},
                  {"PULSE_STATE_PATH", (directory() / "state").string()},

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <vector>
 
 #include "ui/indicator_square.h"
@@ -145,10 +145,7 @@ TEST(FrmSpeakers, FocusStartsOnTheFirstOpenButtonAndTabWalksAllButtons) {
   FrmSpeakers window;
   window.show();
   window.activateWindow();
-  QElapsedTimer waited;
-  waited.start();
-  while (!window.isActiveWindow() && waited.elapsed() < 5000) QApplication::processEvents();
-  ASSERT_TRUE(window.isActiveWindow());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   ASSERT_EQ(QApplication::focusWidget(), window.btnOpen(0));
 
   std::vector<QWidget*> expected;

@@ -5,10 +5,11 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
-#include <QTemporaryDir>
 
 #include "core/failure.h"
 #include "next_modal.h"
+#include "temporary_directory.h"
+#include "ui/local_text.h"
 
 namespace vardenkol {
 namespace {
@@ -34,25 +35,22 @@ INSTANTIATE_TEST_SUITE_P(Filters, NameFilters,
 class QtOpenFileDialogTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(folder.isValid());
-    for (const QString& name : {first, chosen}) {
-      QFile file(folder.filePath(name));
+    for (const std::string& name : {first, chosen}) {
+      QFile file(ToQt(folder.file(name)));
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     dialog.CancelError = true;
     dialog.Flags = 0x81004;
     dialog.DialogTitle = "Open";
     dialog.Filter = "DOVIVERI Wave files|*.wav";
-    dialog.FileName = fromQt(folder.filePath(first));
+    dialog.FileName = folder.file(first);
   }
 
-  static std::string fromQt(const QString& text) { return text.toLocal8Bit().toStdString(); }
-
-  QTemporaryDir folder;
-  const QString first = "first.wav";
-  const QString chosen = QString::fromUtf8(
+  test_support::TemporaryDirectory folder{"open-file-dialog"};
+  const std::string first = "first.wav";
+  const std::string chosen =
       "gel\xc3\xbc"
-      "id.wav");
+      "id.wav";
   QtOpenFileDialog dialog{nullptr};
 };
 
@@ -64,18 +62,18 @@ TEST_F(QtOpenFileDialogTest, OpensOnTheLastFileAndReturnsTheChosenPath) {
     const auto* fileType = shown.findChild<QComboBox*>("fileTypeCombo");
     ASSERT_NE(fileType, nullptr);
     EXPECT_EQ(fileType->currentText().toStdString(), "DOVIVERI Wave files");
-    EXPECT_EQ(shown.directory().absolutePath(), folder.path());
-    shown.selectFile(chosen);
+    EXPECT_EQ(FromQt(shown.directory().absolutePath()), folder.path().string());
+    shown.selectFile(ToQt(chosen));
     QMetaObject::invokeMethod(&shown, "accept");
   });
   dialog.ShowOpen();
-  EXPECT_EQ(dialog.FileName, fromQt(folder.filePath(chosen)));
+  EXPECT_EQ(dialog.FileName, folder.file(chosen));
 }
 
 TEST_F(QtOpenFileDialogTest, CancelFailsAndKeepsTheLastFile) {
   onNextModal<QFileDialog>([](QFileDialog& shown) { shown.reject(); });
   EXPECT_THROW(dialog.ShowOpen(), Failure);
-  EXPECT_EQ(dialog.FileName, fromQt(folder.filePath(first)));
+  EXPECT_EQ(dialog.FileName, folder.file(first));
 }
 
 }  // namespace

@@ -27,13 +27,14 @@ void MakeRaw(int fd) {
 }  // namespace
 
 RawPseudoTerminal::RawPseudoTerminal(int masterFlags) {
-  master_ = posix_openpt(O_RDWR | O_NOCTTY | masterFlags);
+  // Close-on-exec: a program started beside the line must not keep it up after it is closed.
+  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | masterFlags);
   if (master_ < 0) Fail("posix_openpt");
   try {
     if (grantpt(master_) != 0 || unlockpt(master_) != 0) Fail("grantpt/unlockpt");
     slavePath_ = ptsname(master_);
     MakeRaw(master_);
-    slave_ = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY);
+    slave_ = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (slave_ < 0) Fail("open " + slavePath_);
     MakeRaw(slave_);
   } catch (...) {

@@ -2,7 +2,8 @@
 
 #include <QCoreApplication>
 
-// The port's notifiers and error signals need an application object.
+// For tests of Qt objects without a window: notifiers, timers and queued signals need an
+// application object.
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "gate.h"
+#include "output.h"
+
+namespace bass {
+
+// A mixer as an output's thread reaches it: through a gate that its owner closes, so that a
+// thread that comes back late from the device finds nothing of a mixer that has gone.
+class ClosableRenderer final : public Renderer {
+ public:
+  explicit ClosableRenderer(Renderer& renderer) : gate_(renderer) {}
+  // Waits for a call under way; none reaches the mixer after it.
+  void close() { gate_.close(); }
+
+  void render(float* interleaved, std::size_t frames) override {
+    gate_.pass([&](Renderer& renderer) { renderer.render(interleaved, frames); });
+  }
+  void period_late() override {
+    gate_.pass([](Renderer& renderer) { renderer.period_late(); });
+  }
+  void device_lost() override {
+    gate_.pass([](Renderer& renderer) { renderer.device_lost(); });
+  }
+  void wait_for_read_ahead() override {
+    gate_.pass([](Renderer& renderer) { renderer.wait_for_read_ahead(); });
+  }
+
+ private:
+  Gate<Renderer> gate_;
+};
+
+}  // namespace bass

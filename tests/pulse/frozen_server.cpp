@@ -1,0 +1,54 @@
+#include "frozen_server.h"
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+
+namespace test_pulse {
+
+namespace {
+
+// The process that listens on the unix socket at `path`, as the kernel tells a client.
+std::optional<pid_t> listener_of(const std::filesystem::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string name = path.string();
+  if (name.size() >= sizeof(address.sun_path)) return std::nullopt;
+  std::memcpy(address.sun_path, name.c_str(), name.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return std::nullopt;
+  std::optional<pid_t> pid;
+  ucred peer{};
+  socklen_t size = sizeof(peer);
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
+      getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.pid > 0) {
+    pid = peer.pid;
+  }
+  close(fd);
+  return pid;
+}
+
+}  // namespace
+
+FrozenServer::FrozenServer(const SoundServer& server) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(server.directory())) {
+    if (!entry.is_socket()) continue;
+    const std::optional<pid_t> pid = listener_of(entry.path());
+    if (!pid || *pid == getpid()) continue;
+    if (std::find(stopped_.begin(), stopped_.end(), *pid) != stopped_.end()) continue;
+    if (kill(*pid, SIGSTOP) == 0) stopped_.push_back(*pid);
+  }
+  if (stopped_.empty()) throw std::runtime_error("no process of the sound server to stop");
+}
+
+FrozenServer::~FrozenServer() {
+  for (pid_t pid : stopped_) kill(pid, SIGCONT);
+}
+
+}  // namespace test_pulse

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <vector>
+
+#include "sound_server.h"
+
+namespace test_pulse {
+
+// A sound server that stops answering, as in a desktop session that hangs: every process that
+// serves a socket in the server's directory is stopped with SIGSTOP for the life of this
+// object, and continued when it goes.
+class FrozenServer {
+ public:
+  // Throws std::runtime_error when no process of the server is found.
+  explicit FrozenServer(const SoundServer& server);
+  ~FrozenServer();
+  FrozenServer(const FrozenServer&) = delete;
+  FrozenServer& operator=(const FrozenServer&) = delete;
+
+ private:
+  std::vector<pid_t> stopped_;
+};
+
+}  // namespace test_pulse
