@@ -16,11 +16,8 @@
 
 #include "bass.h"
 #include "channel_map.h"
-<<<<<<< HEAD
-#include "pacing.h"
-=======
 #include "closable_renderer.h"
->>>>>>> main
+#include "pacing.h"
 
 namespace bass {
 
@@ -101,15 +98,11 @@ int open_inheriting_real_time(snd_pcm_t*& pcm) {
   return result;
 }
 
-<<<<<<< HEAD
 // How a wait for the device ended.
 enum class Wait { ready, stopping, lost };
 
-class AlsaOutput final : public Output {
-=======
 // One open device and the pacing of its frames, owned by the thread that plays it.
 class AlsaOutput {
->>>>>>> main
  public:
   AlsaOutput(snd_pcm_t* pcm, int channels, const Geometry& geometry)
       : pcm_(pcm),
