@@ -17,34 +17,25 @@
 #include "bass.h"
 #include "channel_map.h"
 #include "closable_renderer.h"
+#include "pacing.h"
 
 namespace bass {
 
 namespace {
 
-// 2.7 ms periods in a buffer of sixteen, of which only as many are kept ahead of the speaker
-// (the server's own buffering included) as make 10.7 ms: a start is heard soon after the
-// call. The rest of the buffer is room to keep more ahead while the machine is loaded.
+// 128-frame periods (2.7 ms at 48 kHz) in a buffer of sixteen, of which at rest only four
+// are kept ahead of the speaker, the server's own buffering included: a start is heard soon
+// after the call. The rest of the buffer is room to keep more ahead while the machine is loaded.
 constexpr snd_pcm_uframes_t period_frames = 128;
 constexpr snd_pcm_uframes_t buffer_periods = 16;
 constexpr snd_pcm_uframes_t queued_periods = 4;
-// How long the output goes without a late period before it keeps a period fewer ahead.
-constexpr auto settle_time = std::chrono::seconds(10);
-// A device that takes no frame for this long has gone (a server that stopped answering).
+// How long one wait for the device lasts before the pacing looks at it again.
 constexpr int wait_slice_ms = 100;
-constexpr int silent_slices_before_lost = 20;
 // Above the desktop's normal threads, below the sound servers' own.
 constexpr int real_time_priority = 10;
 // How long letting go of an output waits for its thread to close the device; a server that
 // stopped answering can hold that thread for a minute.
 constexpr auto let_go_patience = std::chrono::milliseconds(250);
-
-struct Geometry {
-  std::uint32_t rate = 0;
-  snd_pcm_uframes_t period = 0;
-  snd_pcm_uframes_t buffer = 0;
-  snd_pcm_uframes_t queued = 0;  // frames kept ahead of the speaker at most
-};
 
 std::vector<std::optional<Speaker>> layout_of(snd_pcm_t* pcm, int channels) {
   snd_pcm_chmap_t* map = snd_pcm_get_chmap(pcm);
@@ -56,21 +47,20 @@ std::vector<std::optional<Speaker>> layout_of(snd_pcm_t* pcm, int channels) {
 int configure(snd_pcm_t* pcm, std::uint32_t rate, int channels, Geometry& geometry) {
   snd_pcm_hw_params_t* hw = nullptr;
   snd_pcm_hw_params_alloca(&hw);
-  geometry.rate = rate;
-  geometry.period = period_frames;
-  geometry.buffer = period_frames * buffer_periods;
+  snd_pcm_uframes_t period = period_frames;
+  snd_pcm_uframes_t buffer = period_frames * buffer_periods;
   if (snd_pcm_hw_params_any(pcm, hw) < 0 ||
       snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED) < 0 ||
       snd_pcm_hw_params_set_format(pcm, hw, SND_PCM_FORMAT_FLOAT) < 0 ||
       snd_pcm_hw_params_set_channels(pcm, hw, static_cast<unsigned>(channels)) < 0 ||
       snd_pcm_hw_params_set_rate(pcm, hw, rate, 0) < 0 ||
-      snd_pcm_hw_params_set_period_size_near(pcm, hw, &geometry.period, nullptr) < 0 ||
-      snd_pcm_hw_params_set_buffer_size_near(pcm, hw, &geometry.buffer) < 0 ||
+      snd_pcm_hw_params_set_period_size_near(pcm, hw, &period, nullptr) < 0 ||
+      snd_pcm_hw_params_set_buffer_size_near(pcm, hw, &buffer) < 0 ||
       snd_pcm_hw_params(pcm, hw) < 0) {
     return BASS_ERR_DEVICE_FORMAT;
   }
   // The device may have rounded both.
-  geometry.queued = std::clamp(geometry.period * queued_periods, geometry.period, geometry.buffer);
+  geometry = {rate, period, buffer, std::clamp(period * queued_periods, period, buffer)};
   snd_pcm_sw_params_t* sw = nullptr;
   snd_pcm_sw_params_alloca(&sw);
   if (snd_pcm_sw_params_current(pcm, sw) < 0 ||
@@ -108,6 +98,9 @@ int open_inheriting_real_time(snd_pcm_t*& pcm) {
   return result;
 }
 
+// How a wait for the device ended.
+enum class Wait { ready, stopping, lost };
+
 // One open device and the pacing of its frames, owned by the thread that plays it.
 class AlsaOutput {
  public:
@@ -144,131 +137,80 @@ class AlsaOutput {
   void run(Renderer& renderer) {
     pthread_setname_np(pthread_self(), "bass-output");
     ask_for_real_time();
-    while (!stopping_.load()) {
-      // Mixed only once there is room, so that a start waits behind as few frames as can be.
-      settle();
-      if (!wait_for_room()) break;
-      if (stopping_.load()) return;
+    pacing_.emplace(geometry_, std::chrono::steady_clock::now());
+    Wait wait = Wait::ready;
+    while (wait == Wait::ready) {
+      // Mixed only once the period is due, so that a start waits behind as few frames as can be.
+      wait = wait_for_room();
+      if (wait != Wait::ready) break;
       renderer.render(frames_.data(), geometry_.period);
-      if (!write_period()) break;
+      wait = write_period();
     }
-    if (!stopping_.load()) renderer.device_lost();
+    if (wait == Wait::lost) renderer.device_lost();
   }
 
-  // Waits until the next period is due: there is room for it, and what the device holds
-  // ahead of the speaker has fallen to the queued mark. False when the device has gone away.
-  bool wait_for_room() {
-    int silent_slices = 0;
-    bool counted_late = false;
+  // Shows the device to the pacing and carries out its answers until it says to write.
+  Wait wait_for_room() {
     while (!stopping_.load()) {
       const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
       if (avail < 0) {
-        if (!recover(static_cast<int>(avail))) return false;
+        if (!recover(static_cast<int>(avail))) return Wait::lost;
         continue;
       }
-      const auto room = static_cast<snd_pcm_uframes_t>(avail);
-      const bool running = snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING;
-      if (running) watch_takes(room);
+      DeviceLook look{static_cast<std::size_t>(avail), snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING,
+                      std::nullopt};
       snd_pcm_sframes_t delay = 0;
-      const bool timed = running && snd_pcm_delay(pcm_, &delay) == 0;
-      // The device, or the server behind it, played everything it had: this period comes late.
-      if (running && (room >= geometry_.buffer || (timed && delay <= 0)) && !counted_late) {
-        came_late();
-        counted_late = true;
+      if (look.running && snd_pcm_delay(pcm_, &delay) == 0) look.delay = delay;
+      const PacingAnswer answer = pacing_->next(look, std::chrono::steady_clock::now());
+      switch (answer.what) {
+        case PacingAnswer::Do::write:
+          return Wait::ready;
+        case PacingAnswer::Do::sleep:
+          std::this_thread::sleep_for(answer.nap);
+          break;
+        case PacingAnswer::Do::wait:
+          if (const int ready = snd_pcm_wait(pcm_, wait_slice_ms); ready < 0 && !recover(ready)) {
+            return Wait::lost;
+          }
+          break;
+        case PacingAnswer::Do::count_underrun:
+          renderer_->underrun();
+          break;
+        case PacingAnswer::Do::lost:
+          return Wait::lost;
       }
-      if (room >= geometry_.period) {
-        const snd_pcm_sframes_t early = timed ? frames_early(room, delay) : 0;
-        if (early <= 0) return true;
-        const auto nap = std::min(early, static_cast<snd_pcm_sframes_t>(geometry_.period));
-        std::this_thread::sleep_for(std::chrono::microseconds(nap * 1000000 / geometry_.rate));
-        continue;
-      }
-      const int ready = snd_pcm_wait(pcm_, wait_slice_ms);
-      if (ready == 0 && ++silent_slices >= silent_slices_before_lost) return false;
-      if (ready < 0 && !recover(ready)) return false;
     }
-    return true;
+    return Wait::stopping;
   }
 
-  // How many frames too soon the next period would come now: what the device holds ahead of
-  // the speaker (a server's own buffering included) beyond the queued mark.
-  snd_pcm_sframes_t frames_early(snd_pcm_uframes_t room, snd_pcm_sframes_t delay) const {
-    // Less left on our side than the device takes at once and a period to spare: it would
-    // starve at its next take however little it holds beyond that.
-    if (geometry_.buffer - room < largest_take_ + geometry_.period) return 0;
-    return delay - static_cast<snd_pcm_sframes_t>(queued_ - geometry_.period);
-  }
-
-  // Learns how much the device takes from our side at once: a card a period or less, a
-  // PipeWire server a whole graph cycle (256 frames by default), which our side must still
-  // hold when the cycle comes. Only a fall between two looks less than a period apart counts,
-  // so that a thread kept waiting does not take two cycles for one.
-  void watch_takes(snd_pcm_uframes_t room) {
-    const auto now = std::chrono::steady_clock::now();
-    const snd_pcm_uframes_t held = geometry_.buffer - std::min(room, geometry_.buffer);
-    const auto period_time = std::chrono::microseconds(geometry_.period * 1000000 / geometry_.rate);
-    if (held < held_ && now - held_at_ < period_time) {
-      largest_take_ = std::min(std::max(largest_take_, held_ - held), geometry_.buffer / 2);
-    }
-    held_ = held;
-    held_at_ = now;
-  }
-
-  // False when the device has gone away.
-  bool write_period() {
-    snd_pcm_uframes_t written = 0;
-    int silent_slices = 0;
-    while (written < geometry_.period && !stopping_.load()) {
+  Wait write_period() {
+    std::size_t written = 0;
+    while (written < geometry_.period) {
       const snd_pcm_sframes_t result =
           snd_pcm_writei(pcm_, frames_.data() + written * channels_, geometry_.period - written);
       if (result >= 0) {
-        written += static_cast<snd_pcm_uframes_t>(result);
-        silent_slices = 0;
+        written += static_cast<std::size_t>(result);
+        pacing_->wrote(static_cast<std::size_t>(result));
       } else if (result == -EAGAIN) {
-        const int ready = snd_pcm_wait(pcm_, wait_slice_ms);
-        if (ready == 0 && ++silent_slices >= silent_slices_before_lost) return false;
-        if (ready < 0 && !recover(ready)) return false;
+        // The rest goes once the pacing has seen the device take frames (or stall).
+        if (const Wait wait = wait_for_room(); wait != Wait::ready) return wait;
       } else if (!recover(static_cast<int>(result))) {
-        return false;
+        return Wait::lost;
       }
     }
-    held_ += written;
-    return true;
+    return Wait::ready;
   }
 
-  // A machine that keeps this thread waiting needs more frames ahead: one period more each
-  // time, up to the whole buffer.
-  void came_late() {
-    renderer_->period_late();
-    queued_ = std::min(queued_ + geometry_.period, geometry_.buffer);
-    last_late_ = std::chrono::steady_clock::now();
-  }
-
-  // Back towards the shallow mark, a period at a time, once the load has gone.
-  void settle() {
-    const auto now = std::chrono::steady_clock::now();
-    if (queued_ > geometry_.queued && now - last_late_ > settle_time) {
-      queued_ -= geometry_.period;
-      last_late_ = now;
-    }
-  }
-
-  // Counts an underrun and restarts the device after one; false when it cannot go on.
+  // Starts the device over after an error (-EPIPE: an underrun); false when it cannot go on.
   bool recover(int error) {
-    if (error == -EPIPE) came_late();
-    held_ = 0;
+    pacing_->restarted(error == -EPIPE);
     return snd_pcm_recover(pcm_, error, 1) >= 0;
   }
 
   snd_pcm_t* pcm_;
   const int channels_;
   const Geometry geometry_;
-  // The output thread's own.
-  snd_pcm_uframes_t queued_ = geometry_.queued;
-  std::chrono::steady_clock::time_point last_late_;
-  snd_pcm_uframes_t largest_take_ = geometry_.period;
-  snd_pcm_uframes_t held_ = 0;  // frames on our side at the last look
-  std::chrono::steady_clock::time_point held_at_;
+  std::optional<Pacing> pacing_;  // the output thread's own
   std::vector<float> frames_;
   const std::vector<std::optional<Speaker>> layout_;
   std::atomic<bool> stopping_{false};

@@ -16,8 +16,8 @@ class ClosableRenderer final : public Renderer {
   void render(float* interleaved, std::size_t frames) override {
     gate_.pass([&](Renderer& renderer) { renderer.render(interleaved, frames); });
   }
-  void period_late() override {
-    gate_.pass([](Renderer& renderer) { renderer.period_late(); });
+  void underrun() override {
+    gate_.pass([](Renderer& renderer) { renderer.underrun(); });
   }
   void device_lost() override {
     gate_.pass([](Renderer& renderer) { renderer.device_lost(); });

@@ -1,6 +1,7 @@
 #include "engine.h"
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <new>
 
@@ -141,7 +142,8 @@ void Engine::publish_mix_list() {
 
 template <typename Visit>
 void Engine::visit_mix_list(Visit visit) {
-  mixer_epoch_.fetch_add(1);
+  [[maybe_unused]] const std::uint64_t before = mixer_epoch_.fetch_add(1);
+  assert((before & 1) == 0 && "a second visitor of the mix list");
   for (const Placed& placed : *mix_list_.load()) visit(placed);
   mixer_epoch_.fetch_add(1, std::memory_order_release);
 }
@@ -161,7 +163,7 @@ void Engine::render(float* interleaved, std::size_t frames) {
   clean_samples(interleaved, frames * static_cast<std::size_t>(channels_));
 }
 
-void Engine::period_late() {
+void Engine::underrun() {
   underruns_.fetch_add(1, std::memory_order_relaxed);
 }
 

@@ -22,12 +22,13 @@ namespace bass {
 
 // An initialised device: its output, the streams that play on it, and the mixer.
 //
-// Streams are added and removed from the program's thread (one caller at a time); the
-// mixer runs on the output's thread and sees them through an immutable list that is
-// swapped atomically, so it never waits for the program. The device is opened on a thread of
-// the engine's own, never the caller's; one that goes away is opened again there, about once a
-// second. Destroying the engine takes well under a second whatever the device does: a device
-// thread still held up by the sound server is left behind with only what it owns.
+// Streams are added, removed and started by one caller at a time (the C functions hold their
+// lock around each call); the mixer runs on the output's thread and sees them through an
+// immutable list that is swapped atomically, so it never waits for the program. The device is
+// opened on a thread of the engine's own, never the caller's; one that goes away is opened
+// again there, about once a second. Destroying the engine takes well under a second whatever
+// the device does: a device thread still held up by the sound server is left behind with only
+// what it owns.
 class Engine final : private Renderer {
  public:
   // Opens the output on the engine's device thread and waits for it; on failure returns null
@@ -39,7 +40,7 @@ class Engine final : private Renderer {
   Engine& operator=(const Engine&) = delete;
 
   std::uint32_t rate() const { return rate_; }
-  // Periods the device got late since the engine opened it, over every reopen.
+  // Underruns of the device since the engine opened it, over every reopen.
   std::uint64_t underruns() const { return underruns_.load(); }
   // The interleaved slot that carries `speaker` on the device as last opened, if it has it.
   std::optional<int> slot_of(Speaker speaker) const;
@@ -90,9 +91,11 @@ class Engine final : private Renderer {
   void render(float* interleaved, std::size_t frames) override;
   void device_lost() override;
   void wait_for_read_ahead() override;
-  void period_late() override;
+  void underrun() override;
   void publish_mix_list();
-  // Runs `visit` on each stream of the mix list, as the mixer does.
+  // Runs `visit` on each stream of the mix list, as the mixer does. One visitor at a time
+  // (asserted in debug builds): the output's thread while an output runs, the device thread
+  // only while none does.
   template <typename Visit>
   void visit_mix_list(Visit visit);
   // The device thread: opens the device, and again each time it goes, until stopped.
@@ -111,7 +114,8 @@ class Engine final : private Renderer {
   ReadAhead read_ahead_;
 
   std::atomic<MixList*> mix_list_;
-  // Odd while the output's thread (or the device thread between two outputs) uses a mix list.
+  // Odd while the one visitor uses a mix list; a second visitor at the same time would make it
+  // even, and a swap could then free the list under it.
   std::atomic<std::uint64_t> mixer_epoch_{0};
   std::atomic<bool> lost_{false};
   std::atomic<std::uint64_t> underruns_{0};

@@ -17,8 +17,9 @@ class Renderer {
   virtual ~Renderer() = default;
   // Fills `frames` interleaved frames. Never blocks, allocates or touches a file.
   virtual void render(float* interleaved, std::size_t frames) = 0;
-  // The device ran out of frames before a period reached it (an underrun).
-  virtual void period_late() = 0;
+  // The device ran out of frames before the next period reached it: an underrun, told once
+  // however long it lasts.
+  virtual void underrun() = 0;
   // The device has gone away; render is not called again.
   virtual void device_lost() = 0;
   // Returns once the disk has caught up with what the renders so far asked of it. For a

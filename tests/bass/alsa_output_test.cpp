@@ -130,20 +130,20 @@ class StarvingRenderer : public bass::Renderer {
     std::this_thread::sleep_for(50ms);
     std::fill_n(interleaved, frames * 8, 0.25F);
   }
-  void period_late() override { ++late; }
+  void underrun() override { ++underruns; }
   void device_lost() override {}
   void wait_for_read_ahead() override {}
 
-  std::atomic<int> late{0};
+  std::atomic<int> underruns{0};
 };
 
-TEST_P(ServerSink, PeriodsThatComeLateAreCounted) {
+TEST_P(ServerSink, UnderrunsAreCounted) {
   StarvingRenderer renderer;  // outlives the output's thread
   bass::OpenedOutput opened = bass::open_alsa_output(48000, 8);
   ASSERT_NE(opened.output, nullptr) << opened.error;
   opened.output->start(renderer);
-  EXPECT_TRUE(test_support::WaitUntil([&] { return renderer.late >= 3; }))
-      << renderer.late << " late";
+  EXPECT_TRUE(test_support::WaitUntil([&] { return renderer.underruns >= 3; }))
+      << renderer.underruns << " underruns";
 }
 
 INSTANTIATE_TEST_SUITE_P(Alsa, ServerSink,

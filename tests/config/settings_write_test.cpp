@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "config/settings_file.h"
 #include "core/failure.h"
@@ -52,8 +53,24 @@ std::string failureOf(SettingsFile settings, const Fields& fields) {
   return {};
 }
 
-std::string saveFailure(const std::string& path, int reason) {
-  return "De instellingen konden niet worden opgeslagen in " + path + ": " + std::strerror(reason);
+// What a save of `path` that `culprit` stopped for `reason` tells.
+std::string saveFailure(const std::string& path, const std::string& culprit, int reason) {
+  return "De instellingen konden niet worden opgeslagen in " + path + ": " + culprit + ": " +
+         std::strerror(reason);
+}
+
+// The names in `directory`, sorted: a save leaves nothing of its own behind.
+std::vector<std::string> namesIn(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::filesystem::perms modeOf(const std::string& path) {
+  return std::filesystem::status(path).permissions();
 }
 
 TEST(SettingsWrite, WritesExactlyEightQuotedLines) {
@@ -68,7 +85,7 @@ TEST(SettingsWrite, WritesExactlyEightQuotedLines) {
   SettingsFile(path).writeFields(kNoSounds);
   EXPECT_EQ(ReadBytes(path),
             "\" \"\r\n\" \"\r\n\" \"\r\n\" \"\r\n\" \"\r\n\" \"\r\n\" \"\r\n\" \"\r\n");
-  EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+  EXPECT_EQ(namesIn(directory.path()), std::vector<std::string>{"settings.dat"});
 }
 
 TEST(SettingsWrite, PathsSurviveSaveAndLoad) {
@@ -76,15 +93,19 @@ TEST(SettingsWrite, PathsSurviveSaveAndLoad) {
   const Fields fields = {
       "/s/a, b.wav", " ", "/s/ leading and trailing .wav", "/s/één €.wav", "/s/say \"hi\".wav", " ",
       "/s/x.wav",    " "};
-  // Left by a save that was interrupted: the next save must not trip over it.
-  WriteBytes(directory.file("settings.dat.new"), "stale");
+  // Left over, say by an older program: no save may trip over them, nor remove them.
+  std::filesystem::create_directory(directory.file("settings.dat.new"));
+  WriteBytes(directory.file("settings.dat.new/x"), "x");
+  WriteBytes(directory.file("settings.dat.new-1"), "stale");
 
   SettingsFile(directory.file("settings.dat")).writeFields(fields);
 
   const auto read = SettingsFile(directory.file("settings.dat")).readFields();
   ASSERT_TRUE(read.has_value());
   EXPECT_TRUE(std::equal(read->begin(), read->end(), fields.begin(), fields.end()));
-  EXPECT_FALSE(std::filesystem::exists(directory.file("settings.dat.new")));
+  EXPECT_EQ(namesIn(directory.path()),
+            (std::vector<std::string>{"settings.dat", "settings.dat.new", "settings.dat.new-1"}));
+  EXPECT_EQ(ReadBytes(directory.file("settings.dat.new/x")), "x");
 }
 
 TEST(SettingsWrite, InterruptedSaveLeavesOldFile) {
@@ -99,9 +120,9 @@ TEST(SettingsWrite, InterruptedSaveLeavesOldFile) {
     const std::string old = ReadBytes(path);
 
     EXPECT_EQ(failureOf(SettingsFile(path, diskWithRoomFor(room)), newFields),
-              saveFailure(path, ENOSPC));
+              saveFailure(path, directory.path().string(), ENOSPC));
     EXPECT_EQ(ReadBytes(path), old);
-    EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+    EXPECT_EQ(namesIn(directory.path()), std::vector<std::string>{"settings.dat"});
   }
 
   // The same trickling disk with room enough saves, so the fault alone stopped it above.
@@ -112,15 +133,94 @@ TEST(SettingsWrite, InterruptedSaveLeavesOldFile) {
 TEST(SettingsWrite, FailuresNameTheSystemsReason) {
   TemporaryDirectory directory;
   const std::string missing = directory.file("gone/settings.dat");
-  EXPECT_EQ(failureOf(SettingsFile(missing), kNoSounds), saveFailure(missing, ENOENT));
+  EXPECT_EQ(failureOf(SettingsFile(missing), kNoSounds),
+            saveFailure(missing, directory.file("gone"), ENOENT));
 
   // The rename is the step that fails when a directory stands in the file's place.
   const std::string occupied = directory.file("settings.dat");
   std::filesystem::create_directory(occupied);
   WriteBytes(occupied + "/keep", "x");
-  EXPECT_EQ(failureOf(SettingsFile(occupied), kNoSounds), saveFailure(occupied, EISDIR));
+  EXPECT_EQ(failureOf(SettingsFile(occupied), kNoSounds), saveFailure(occupied, occupied, EISDIR));
   EXPECT_EQ(ReadBytes(occupied + "/keep"), "x");
-  EXPECT_FALSE(std::filesystem::exists(occupied + ".new"));
+  EXPECT_EQ(namesIn(directory.path()), std::vector<std::string>{"settings.dat"});
+
+  const std::string looped = directory.file("looped.dat");
+  std::filesystem::create_symlink("looped.dat", looped);
+  EXPECT_EQ(failureOf(SettingsFile(looped), kNoSounds), saveFailure(looped, looped, ELOOP));
+}
+
+struct LinkedSettings {
+  const char* name;
+  // The link's text, from the program directory "program" beside the directory "kept".
+  const char* link;
+  bool targetExists;
+};
+
+void PrintTo(const LinkedSettings& linked, std::ostream* out) {
+  *out << linked.name;
+}
+
+class LinkedSave : public ::testing::TestWithParam<LinkedSettings> {};
+
+// An installer's link to a kept copy: the copy is saved, in its own directory, and the link
+// stays as it was.
+TEST_P(LinkedSave, ReplacesTheTargetAndKeepsTheLink) {
+  TemporaryDirectory directory;
+  std::filesystem::create_directories(directory.path() / "program");
+  std::filesystem::create_directories(directory.path() / "kept");
+  const std::string kept = directory.file("kept/settings.dat");
+  if (GetParam().targetExists) {
+    WriteBytes(kept, "old");
+    std::filesystem::permissions(kept, std::filesystem::perms(0640));
+  }
+  std::filesystem::create_symlink("../kept/hop", directory.file("kept/hop-link"));
+  std::string link = GetParam().link;
+  if (link.front() == '/') link = directory.path().string() + link;
+  const std::string path = directory.file("program/settings.dat");
+  std::filesystem::create_symlink(link, path);
+  std::filesystem::create_symlink("settings.dat", directory.file("kept/hop"));
+
+  SettingsFile(path).writeFields(kNoSounds);
+
+  EXPECT_EQ(std::filesystem::read_symlink(path).string(), link);
+  EXPECT_EQ(SettingsFile(kept).readFields()->size(), 8U);
+  if (GetParam().targetExists) {
+    EXPECT_EQ(modeOf(kept), std::filesystem::perms(0640));
+  }
+  EXPECT_EQ(namesIn(directory.path() / "program"), std::vector<std::string>{"settings.dat"});
+  EXPECT_EQ(namesIn(directory.path() / "kept"),
+            (std::vector<std::string>{"hop", "hop-link", "settings.dat"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkedSave,
+    ::testing::Values(LinkedSettings{"Relative", "../kept/settings.dat", true},
+                      LinkedSettings{"Absolute", "/kept/settings.dat", true},
+                      LinkedSettings{"ThroughTwoMoreLinks", "../kept/hop-link", true},
+                      LinkedSettings{"ToAFileNotYetThere", "../kept/settings.dat", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsWrite, KeepsTheModeAndLeavesAReadOnlyFileAlone) {
+  TemporaryDirectory directory;
+  const std::string path = directory.file("settings.dat");
+  SettingsFile(path).writeFields(kNoSounds);
+  std::filesystem::permissions(path, std::filesystem::perms(0604));
+  SettingsFile(path).writeFields({"/s/a.wav", " ", " ", " ", " ", " ", " ", " "});
+  EXPECT_EQ(modeOf(path), std::filesystem::perms(0604));
+
+  // Read-only for everyone: refused even for a user whom the system would let write, and the
+  // box names the file.
+  std::filesystem::permissions(path, std::filesystem::perms(0444));
+  const std::string old = ReadBytes(path);
+  EXPECT_EQ(failureOf(SettingsFile(path), kNoSounds), saveFailure(path, path, EACCES));
+  EXPECT_EQ(ReadBytes(path), old);
+  EXPECT_EQ(modeOf(path), std::filesystem::perms(0444));
+
+  // Reached through a link, the file named is the one that is read-only.
+  const std::string link = directory.file("link.dat");
+  std::filesystem::create_symlink("settings.dat", link);
+  EXPECT_EQ(failureOf(SettingsFile(link), kNoSounds), saveFailure(link, path, EACCES));
+  EXPECT_EQ(namesIn(directory.path()), (std::vector<std::string>{"link.dat", "settings.dat"}));
 }
 
 TEST(SettingsWrite, RefusesFieldThatWouldSpillOntoTheNextLine) {

@@ -1,17 +1,12 @@
 #include <gmock/gmock.h>
 
 #include "controller_fixture.h"
+#include "status_texts.h"
 
 namespace vardenkol::testing {
 namespace {
 
 using ::testing::ElementsAre;
-
-const std::string kChecking = "Verbinding met de externe interface controleren... (COM1)";
-const std::string kFound = "Externe interface gevonden! Programma klaar voor gebruik.";
-const std::string kNoAnswer =
-    "Geen externe interface gevonden... Controleer kabel en voeding! (COM1)";
-const std::string kPortFailed = "Geen COMpoort gevonden of al in gebruik. (COM1)";
 
 class Handshake : public ControllerTest {
  protected:

@@ -2,6 +2,7 @@
 
 #include "controller_fixture.h"
 #include "speaker_flags.h"
+#include "status_texts.h"
 
 namespace vardenkol::testing {
 namespace {
@@ -102,7 +103,7 @@ TEST_F(ControllerTest, PortThatCannotOpenLeavesTheStartUpToComplete) {
 
   ASSERT_TRUE(start());
 
-  EXPECT_EQ(window.status, "Geen COMpoort gevonden of al in gebruik. (COM1)");
+  EXPECT_EQ(window.status, kPortFailed);
   for (const Colour colour : window.sensors) EXPECT_EQ(colour, kRed);
   EXPECT_FALSE(controller.ComOpen);
   EXPECT_FALSE(controller.ExtHW);

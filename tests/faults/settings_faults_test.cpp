@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "config/settings_file.h"
@@ -81,13 +80,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SaveFault{"DiskFullAtOnce", [] { return diskFullAfter(0); }, nullptr, ENOSPC},
                       SaveFault{"DiskFullHalfWay", [] { return diskFullAfter(9); }, nullptr,
                                 ENOSPC},
-                      // The new file cannot be created beside the old one.
-                      SaveFault{"Unwritable", [] { return WriteCall(::write); },
+                      // Made read-only on purpose: not replaced.
+                      SaveFault{"ReadOnly", [] { return WriteCall(::write); },
                                 [](const std::filesystem::path& directory) {
-                                  std::filesystem::create_directory(directory / "settings.dat.new");
-                                  std::ofstream(directory / "settings.dat.new" / "x") << "x";
+                                  std::filesystem::permissions(directory / "settings.dat",
+                                                               std::filesystem::perms(0444));
                                 },
-                                EEXIST}),
+                                EACCES}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

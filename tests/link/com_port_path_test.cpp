@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <filesystem>
+
+#include "temporary_directory.h"
 
 namespace vardenkol {
 namespace {
@@ -25,9 +26,8 @@ class ComPortPathTest : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(ComPortPathTest, FindsThePortsEntry) {
   const PathCase& c = GetParam();
-  QTemporaryDir directory;
-  ASSERT_TRUE(directory.isValid());
-  const std::filesystem::path dir = directory.path().toStdString();
+  const test_support::TemporaryDirectory directory("com-port-path");
+  const std::filesystem::path& dir = directory.path();
   if (c.entry == Entry::Link) std::filesystem::create_symlink("/dev/null", dir / "com1");
   if (c.entry == Entry::DanglingLink) std::filesystem::create_symlink(dir / "absent", dir / "com1");
 

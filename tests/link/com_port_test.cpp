@@ -5,15 +5,15 @@
 
 #include <QEventLoop>
 #include <QSerialPort>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 #include "core/failure.h"
 #include "pty_pair.h"
+#include "temporary_directory.h"
+#include "wait_until.h"
 
 namespace vardenkol {
 namespace {
@@ -30,12 +30,13 @@ std::string AllBytes() {
 
 // Reads until `count` bytes have come or a generous deadline has passed; no event loop runs.
 std::string InputUntil(SerialPort& port, std::size_t count) {
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
   std::string received;
-  while (received.size() < count && std::chrono::steady_clock::now() < deadline) {
-    received += port.input();
-    std::this_thread::sleep_for(1ms);
-  }
+  (void)test_support::WaitUntil(
+      [&] {
+        received += port.input();
+        return received.size() >= count;
+      },
+      5s);
   return received;
 }
 
@@ -65,8 +66,9 @@ void ExpectIdleEventLoop() {
   EXPECT_LT(CpuTime() - before, 100ms) << "the event loop spins on the port";
 }
 
-std::string ProgramDirectoryWithCom1(const QTemporaryDir& directory, const std::string& target) {
-  const std::filesystem::path dir = directory.path().toStdString();
+std::string ProgramDirectoryWithCom1(const test_support::TemporaryDirectory& directory,
+                                     const std::string& target) {
+  const std::filesystem::path& dir = directory.path();
   std::filesystem::remove(dir / "com1");
   std::filesystem::create_symlink(target, dir / "com1");
   return dir.string();
@@ -74,10 +76,7 @@ std::string ProgramDirectoryWithCom1(const QTemporaryDir& directory, const std::
 
 class ComPortTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(directory_.isValid());
-    Configure(port_);
-  }
+  void SetUp() override { Configure(port_); }
 
   static void Configure(ComPort& port) {
     port.setCommPort(1);
@@ -86,7 +85,7 @@ class ComPortTest : public ::testing::Test {
   }
 
   testing::PtyPair pty_;
-  QTemporaryDir directory_;
+  test_support::TemporaryDirectory directory_{"com-port"};
   ComPort port_{ProgramDirectoryWithCom1(directory_, pty_.slavePath())};
 };
 
@@ -109,12 +108,14 @@ TEST_F(ComPortTest, InputLenLimitsEachRead) {
   port_.setPortOpen(true);
   pty_.write("abcde");
   std::string received;
-  for (const auto deadline = std::chrono::steady_clock::now() + 5s;
-       received.size() < 5 && std::chrono::steady_clock::now() < deadline;) {
-    const std::string part = port_.input();
-    ASSERT_LE(part.size(), 2u);
-    received += part;
-  }
+  (void)test_support::WaitUntil(
+      [&] {
+        const std::string part = port_.input();
+        EXPECT_LE(part.size(), 2u);
+        received += part;
+        return received.size() >= 5;
+      },
+      5s);
   EXPECT_EQ(received, "abcde");
 }
 
@@ -145,7 +146,7 @@ TEST_F(ComPortTest, MalformedSettingsFail) {
 }
 
 TEST_F(ComPortTest, OpeningAMissingPortFails) {
-  ProgramDirectoryWithCom1(directory_, directory_.filePath("absent").toStdString());
+  ProgramDirectoryWithCom1(directory_, directory_.file("absent"));
   EXPECT_EQ(FailureText([&] { port_.setPortOpen(true); }), "De COMpoort COM1 is niet gevonden.");
   EXPECT_FALSE(port_.portOpen());
 }
@@ -162,10 +163,10 @@ void PrintTo(Holder holder, std::ostream* out) {
 class ComPortInUseTest : public ComPortTest, public ::testing::WithParamInterface<Holder> {};
 
 TEST_P(ComPortInUseTest, OpeningAPortInUseFailsUntilItIsFreed) {
-  QTemporaryDir otherDirectory;
+  test_support::TemporaryDirectory otherDirectory{"com-port"};
   ComPort otherPort(ProgramDirectoryWithCom1(otherDirectory, pty_.slavePath()));
   Configure(otherPort);
-  ComPort sameDirectoryPort(directory_.path().toStdString());
+  ComPort sameDirectoryPort(directory_.path().string());
   Configure(sameDirectoryPort);
   QSerialPort devicePort(QString::fromStdString(pty_.slavePath()));
 

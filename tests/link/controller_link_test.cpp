@@ -11,16 +11,13 @@
 #include "controller_fixture.h"
 #include "link/com_port.h"
 #include "pty_pair.h"
+#include "status_texts.h"
+#include "wait_until.h"
 
 namespace vardenkol::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-const std::string kFound = "Externe interface gevonden! Programma klaar voor gebruik.";
-const std::string kNoAnswer =
-    "Geen externe interface gevonden... Controleer kabel en voeding! (COM1)";
-const std::string kPortFailed = "Geen COMpoort gevonden of al in gebruik. (COM1)";
 
 class LinkOnPty : public ControllerTest {
  protected:
@@ -31,12 +28,13 @@ class LinkOnPty : public ControllerTest {
 
   // Fast ticks until `done` holds; false when a generous deadline passes first.
   bool tickUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      real.Timer1_Timer();
-    }
-    return true;
+    return test_support::WaitUntil(
+        [&] {
+          if (done()) return true;
+          real.Timer1_Timer();
+          return false;
+        },
+        5s);
   }
 
   void connect() {

@@ -8,7 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
-#include <thread>
+
+#include "wait_until.h"
 
 namespace vardenkol::testing {
 namespace {
@@ -33,12 +34,11 @@ void PtyPair::write(const std::string& bytes) {
     if (written < 0 && errno != EINTR) Fail("write to pty master");
     if (written > 0) done += static_cast<std::size_t>(written);
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (Waiting(line_.slave()) < before + bytes.size()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      throw std::runtime_error("the pty did not hand the bytes over to " + slavePath());
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
-  }
+  const bool handedOver =
+      test_support::WaitUntil([&] { return Waiting(line_.slave()) >= before + bytes.size(); },
+                              std::chrono::seconds(5), std::chrono::microseconds(100));
+  if (!handedOver)
+    throw std::runtime_error("the pty did not hand the bytes over to " + slavePath());
 }
 
 std::string PtyPair::read(std::size_t count, std::chrono::milliseconds timeout) {

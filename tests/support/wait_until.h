@@ -9,9 +9,9 @@ namespace test_support {
 // For what other threads or processes do; where Qt's event loop must run meanwhile, use
 // QTest::qWaitFor instead.
 template <typename Condition>
-[[nodiscard]] bool WaitUntil(Condition&& condition,
-                             std::chrono::milliseconds patience = std::chrono::seconds(10),
-                             std::chrono::milliseconds interval = std::chrono::milliseconds(1)) {
+[[nodiscard]] bool WaitUntil(
+    Condition&& condition, std::chrono::milliseconds patience = std::chrono::seconds(10),
+    std::chrono::steady_clock::duration interval = std::chrono::milliseconds(1)) {
   const auto deadline = std::chrono::steady_clock::now() + patience;
   while (!condition()) {
     if (std::chrono::steady_clock::now() >= deadline) return false;

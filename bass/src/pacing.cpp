@@ -1,0 +1,96 @@
+#include "pacing.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace bass {
+
+namespace {
+
+// How long a mark and a take hold without cause before they step back.
+constexpr auto settle_time = std::chrono::seconds(10);
+// A device that takes no frame for this long has gone (a server that stopped answering).
+constexpr auto stall_before_lost = std::chrono::seconds(2);
+
+}  // namespace
+
+Pacing::Pacing(const Geometry& geometry, Clock::time_point now)
+    : geometry_(geometry),
+      queued_(geometry.queued),
+      last_underrun_(now),
+      held_at_(now),
+      last_taken_(now),
+      take_(geometry.period),
+      take_this_spell_(geometry.period),
+      spell_from_(now) {}
+
+PacingAnswer Pacing::next(const DeviceLook& look, Clock::time_point now) {
+  settle(now);
+  const std::size_t held = geometry_.buffer - std::min(look.room, geometry_.buffer);
+  if (look.running) learn_take(held, now);
+  if (!look.running || held == 0 || held < held_) last_taken_ = now;
+  held_ = held;
+  held_at_ = now;
+
+  // The device, or the server behind it, played everything it had.
+  const bool dry_look =
+      look.running && (look.room >= geometry_.buffer || (look.delay && *look.delay <= 0));
+  const bool dry = std::exchange(ran_dry_, false) || dry_look;
+  if (dry && !counted_) {
+    counted_ = true;
+    queued_ = std::min(queued_ + geometry_.period, geometry_.buffer);
+    last_underrun_ = now;
+    return {PacingAnswer::Do::count_underrun};
+  }
+  if (look.running && !dry_look) counted_ = false;
+
+  if (now - last_taken_ >= stall_before_lost) return {PacingAnswer::Do::lost};
+  if (look.room < geometry_.period) return {PacingAnswer::Do::wait};
+  const std::int64_t early = look.running && look.delay ? frames_early(held, *look.delay) : 0;
+  if (early <= 0) return {PacingAnswer::Do::write, geometry_.period};
+  // Looks less than a period apart, so that each fall between two of them is one take.
+  const auto nap = std::min(early, static_cast<std::int64_t>(geometry_.period / 2));
+  return {PacingAnswer::Do::sleep, 0, std::chrono::microseconds(nap * 1000000 / geometry_.rate)};
+}
+
+void Pacing::wrote(std::size_t frames) {
+  held_ += frames;
+}
+
+void Pacing::restarted(bool ran_dry) {
+  held_ = 0;
+  ran_dry_ = ran_dry_ || ran_dry;
+}
+
+// Learns how much the device takes from our side at once. Only a fall between two looks less
+// than a period apart counts, so that a thread kept waiting does not take two takes for one.
+void Pacing::learn_take(std::size_t held, Clock::time_point now) {
+  const auto period_time = std::chrono::microseconds(geometry_.period * 1000000 / geometry_.rate);
+  if (held >= held_ || now - held_at_ >= period_time) return;
+  const std::size_t taken = std::min(held_ - held, geometry_.buffer / 2);
+  take_ = std::max(take_, taken);
+  take_this_spell_ = std::max(take_this_spell_, taken);
+}
+
+// Back towards the shallow mark a period at a time once the load has gone, and down to the
+// takes of late when the server's cycle has shortened.
+void Pacing::settle(Clock::time_point now) {
+  if (queued_ > geometry_.queued && now - last_underrun_ > settle_time) {
+    queued_ -= geometry_.period;
+    last_underrun_ = now;
+  }
+  if (now - spell_from_ >= settle_time) {
+    take_ = take_this_spell_;
+    take_this_spell_ = geometry_.period;
+    spell_from_ = now;
+  }
+}
+
+// Beyond the queued mark, what the device holds ahead of the speaker (a server's own
+// buffering included); none while our side holds less than a take and a period to spare.
+std::int64_t Pacing::frames_early(std::size_t held, std::int64_t delay) const {
+  if (held < take_ + geometry_.period) return 0;
+  return delay - static_cast<std::int64_t>(queued_ - geometry_.period);
+}
+
+}  // namespace bass

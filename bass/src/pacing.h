@@ -1,0 +1,76 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace bass {
+
+// The shape of an open device's buffer, in frames.
+struct Geometry {
+  std::uint32_t rate = 0;
+  std::size_t period = 0;
+  std::size_t buffer = 0;
+  std::size_t queued = 0;  // frames kept ahead of the speaker at rest
+};
+
+// What the device reports at one look.
+struct DeviceLook {
+  std::size_t room = 0;  // frames it can take now
+  bool running = false;
+  std::optional<std::int64_t> delay;  // frames ahead of the speaker, when it tells
+};
+
+// The output's next move.
+struct PacingAnswer {
+  enum class Do {
+    write,           // `frames` now
+    sleep,           // for `nap`, then look again
+    wait,            // until the device takes frames, then look again
+    count_underrun,  // then look again
+    lost,            // the device has stopped taking frames
+  };
+  Do what = Do::wait;
+  std::size_t frames = 0;
+  std::chrono::microseconds nap{0};
+};
+
+// When the output writes its next period, decided from what the device reports and the time
+// alone, so that device histories can be played against it.
+//
+// It keeps as few frames ahead of the speaker as the machine allows: the queued mark at rest,
+// a period more after each underrun, a period fewer after each quiet spell. Whatever the mark,
+// our side keeps what the device takes at once (a card a period, a PipeWire server a graph
+// cycle) and a period to spare, or the next take would find it short.
+class Pacing {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  Pacing(const Geometry& geometry, Clock::time_point now);
+
+  PacingAnswer next(const DeviceLook& look, Clock::time_point now);
+  void wrote(std::size_t frames);
+  // The device was started over and holds nothing; `ran_dry` when that was an underrun.
+  void restarted(bool ran_dry);
+
+ private:
+  void learn_take(std::size_t held, Clock::time_point now);
+  void settle(Clock::time_point now);
+  // How many frames too soon the next period would come now.
+  std::int64_t frames_early(std::size_t held, std::int64_t delay) const;
+
+  const Geometry geometry_;
+  std::size_t queued_;
+  Clock::time_point last_underrun_;
+  bool counted_ = false;  // the present starvation is counted
+  bool ran_dry_ = false;  // an underrun reported by a restart, not yet looked at
+  std::size_t held_ = 0;  // frames on our side at the last look, and written since
+  Clock::time_point held_at_;
+  Clock::time_point last_taken_;  // when the device last took frames, or was not running
+  std::size_t take_;              // the largest take of this spell and the last
+  std::size_t take_this_spell_;
+  Clock::time_point spell_from_;
+};
+
+}  // namespace bass
