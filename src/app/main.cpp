@@ -2,13 +2,13 @@
 // start-up and then the event loop.
 
 #include <QApplication>
-#include <QFile>
 #include <QStyleFactory>
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/background_journal.h"
 #include "app/event_wiring.h"
+#include "app/program_directory.h"
 #include "app/program_start.h"
 #include "app/service_watchdog.h"
 #include "app/stop_signals.h"
@@ -53,8 +53,7 @@ int main(int argc, char** argv) {
   QApplication::setStyle(QStyleFactory::create("Windows"));
   InstallFontSubstitutes();
 
-  const std::string programDirectory =
-      QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+  const std::string programDirectory = ProgramDirectory();
 
   FrmSpeakers window;
   QtMessageBoxes boxes(&window);

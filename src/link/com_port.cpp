@@ -2,7 +2,7 @@
 
 #include <poll.h>
 
-#include <QFileInfo>
+#include <filesystem>
 #include <utility>
 
 #include "core/failure.h"
@@ -19,9 +19,13 @@ bool HungUp(const QSerialPort& port) {
 }
 
 // QSerialPort's lock file is named after the path it opens, so a link and the device it
-// points to are locked as one only when the link is resolved first.
+// points to are locked as one only when the link is resolved first. Resolved as bytes, so
+// that a program directory whose name is not valid in the locale's encoding still reaches
+// its device; empty when the link leads nowhere.
 QString DeviceName(const std::string& path) {
-  return QFileInfo(QString::fromLocal8Bit(path)).canonicalFilePath();
+  std::error_code error;
+  const std::filesystem::path device = std::filesystem::canonical(path, error);
+  return error ? QString() : QString::fromLocal8Bit(device.string());
 }
 
 }  // namespace

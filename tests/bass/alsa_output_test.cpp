@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
-#include <numbers>
 #include <optional>
 #include <thread>
 
@@ -28,20 +27,6 @@ using namespace std::chrono_literals;
 // Each channel plays its own pitch, so every sink channel shows whose sound it carries.
 double pitch_of(std::size_t channel) {
   return 300.0 + 150.0 * static_cast<double>(channel);
-}
-
-// The level of one frequency in `samples` (Goertzel).
-double level_at(const std::vector<float>& samples, double frequency) {
-  const double coefficient = 2 * std::cos(2 * std::numbers::pi * frequency / 48000);
-  double previous = 0;
-  double before = 0;
-  for (float sample : samples) {
-    const double current = sample + coefficient * previous - before;
-    before = previous;
-    previous = current;
-  }
-  const double power = previous * previous + before * before - coefficient * previous * before;
-  return std::sqrt(std::max(power, 0.0)) / static_cast<double>(samples.size());
 }
 
 std::size_t index_of_sink_channel(const char* name) {

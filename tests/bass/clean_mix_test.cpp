@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numbers>
 #include <optional>
 
 #include "bass.h"
@@ -37,20 +36,6 @@ std::vector<float> bad_samples(int rate) {
   const std::vector<float> loud = tone(440, rate, half, 50.0F);
   samples.insert(samples.end(), loud.begin(), loud.end());
   return samples;
-}
-
-// The level of one frequency in `samples` (Goertzel), half the tone's amplitude.
-double level_at(const std::vector<float>& samples, double frequency) {
-  const double coefficient = 2 * std::cos(2 * std::numbers::pi * frequency / 48000);
-  double previous = 0;
-  double before = 0;
-  for (float sample : samples) {
-    const double current = sample + coefficient * previous - before;
-    before = previous;
-    previous = current;
-  }
-  const double power = previous * previous + before * before - coefficient * previous * before;
-  return std::sqrt(std::max(power, 0.0)) / static_cast<double>(samples.size());
 }
 
 class CleanMix : public testing::TestWithParam<test_pulse::SoundServerKind> {

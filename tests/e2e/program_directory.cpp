@@ -13,12 +13,13 @@ namespace e2e {
 
 namespace fs = std::filesystem;
 
-ProgramDirectory::ProgramDirectory() : directory_("vardenkol-e2e") {
+ProgramDirectory::ProgramDirectory(const std::string& prefix) : directory_(prefix) {
   fs::copy_file(VARDENKOL_EXECUTABLE, path() / "vardenkol-audio-control");
   fs::copy_file(VARDENKOL_BASS_DLL, path() / "bass.dll");
 }
 
-ProgramDirectory::ProgramDirectory(double seconds) : ProgramDirectory() {
+ProgramDirectory::ProgramDirectory(double seconds, const std::string& prefix)
+    : ProgramDirectory(prefix) {
   std::ofstream settings(path() / "settings.dat", std::ios::binary);
   for (int channel = 0; channel < kChannels; ++channel) {
     const fs::path sound = path() / ("kanaal" + std::to_string(channel + 1) + ".wav");

@@ -13,10 +13,10 @@ namespace e2e {
 // A program directory of its own with the real executable and bass.dll. Removed at the end.
 class ProgramDirectory {
  public:
-  // Without settings.dat.
-  ProgramDirectory();
+  // Without settings.dat; its name starts with `prefix`.
+  explicit ProgramDirectory(const std::string& prefix = "vardenkol-e2e");
   // With a settings.dat naming one generated sound per channel, each `seconds` long.
-  explicit ProgramDirectory(double seconds);
+  explicit ProgramDirectory(double seconds, const std::string& prefix = "vardenkol-e2e");
 
   const std::filesystem::path& path() const { return directory_.path(); }
   // com1 as a link to a path that does not exist: the port is missing.
