@@ -8,12 +8,12 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
-#include <optional>
 #include <thread>
 
 #include "bass.h"
 #include "bass/alsa_output.h"
 #include "capture_session.h"
+#include "server_session.h"
 #include "sink_recording.h"
 #include "sound_servers.h"
 #include "speaker_flags.h"
@@ -36,23 +36,7 @@ std::size_t index_of_sink_channel(const char* name) {
   return test_pulse::sink_channels.size();
 }
 
-class ServerSink : public testing::TestWithParam<test_pulse::SoundServerKind> {
- protected:
-  void SetUp() override {
-    if (!GetParam().installed()) GTEST_SKIP() << GetParam().name << " is not installed";
-    server = GetParam().start();
-    environment.emplace(server->use_in_this_process());
-    ASSERT_EQ(BASS_Init(1, 48000, BASS_INIT_SEVEN_ONE, nullptr, nullptr), 1) << BASS_ErrorGetCode();
-  }
-  void TearDown() override {
-    BASS_Free();
-    server.reset();
-  }
-
-  std::unique_ptr<test_pulse::SoundServer> server;
-  std::optional<test_support::EnvironmentInPlace> environment;
-  test_support::TemporaryDirectory dir;
-};
+using ServerSink = ServerSession;
 
 TEST_P(ServerSink, EachFlagIsHeardOnItsSpeakerOnly) {
   std::vector<std::uint32_t> handles;
