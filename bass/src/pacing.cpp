@@ -22,6 +22,7 @@ Pacing::Pacing(const Geometry& geometry, Clock::time_point now)
       last_taken_(now),
       take_(geometry.period),
       take_this_spell_(geometry.period),
+      last_fall_(geometry.period),
       spell_from_(now) {}
 
 PacingAnswer Pacing::next(const DeviceLook& look, Clock::time_point now) {
@@ -36,10 +37,15 @@ PacingAnswer Pacing::next(const DeviceLook& look, Clock::time_point now) {
   const bool dry_look =
       look.running && (look.room >= geometry_.buffer || (look.delay && *look.delay <= 0));
   const bool dry = std::exchange(ran_dry_, false) || dry_look;
-  if (dry && !counted_) {
-    counted_ = true;
+  // Each period that comes to a dry device asks for one more ahead, so that a long starvation
+  // deepens the mark as fast as it lasts; it is still one underrun.
+  if (dry && !deepened_) {
+    deepened_ = true;
     queued_ = std::min(queued_ + geometry_.period, geometry_.buffer);
     last_underrun_ = now;
+  }
+  if (dry && !counted_) {
+    counted_ = true;
     return {PacingAnswer::Do::count_underrun};
   }
   if (look.running && !dry_look) counted_ = false;
@@ -55,6 +61,7 @@ PacingAnswer Pacing::next(const DeviceLook& look, Clock::time_point now) {
 
 void Pacing::wrote(std::size_t frames) {
   held_ += frames;
+  deepened_ = false;
 }
 
 void Pacing::restarted(bool ran_dry) {
@@ -63,13 +70,17 @@ void Pacing::restarted(bool ran_dry) {
 }
 
 // Learns how much the device takes from our side at once. Only a fall between two looks less
-// than a period apart counts, so that a thread kept waiting does not take two takes for one.
+// than a period apart counts, so that a thread kept waiting does not take two takes for one;
+// and only a take that comes twice running, so that a server catching up on a late cycle
+// (two cycles at once, now and then) does not keep more ahead for good.
 void Pacing::learn_take(std::size_t held, Clock::time_point now) {
   const auto period_time = std::chrono::microseconds(geometry_.period * 1000000 / geometry_.rate);
   if (held >= held_ || now - held_at_ >= period_time) return;
   const std::size_t taken = std::min(held_ - held, geometry_.buffer / 2);
-  take_ = std::max(take_, taken);
-  take_this_spell_ = std::max(take_this_spell_, taken);
+  const std::size_t recurring = std::min(taken, last_fall_);
+  last_fall_ = taken;
+  take_ = std::max(take_, recurring);
+  take_this_spell_ = std::max(take_this_spell_, recurring);
 }
 
 // Back towards the shallow mark a period at a time once the load has gone, and down to the

@@ -40,7 +40,8 @@ struct PacingAnswer {
 // alone, so that device histories can be played against it.
 //
 // It keeps as few frames ahead of the speaker as the machine allows: the queued mark at rest,
-// a period more after each underrun, a period fewer after each quiet spell. Whatever the mark,
+// a period more for each period that finds the device dry, a period fewer after each quiet
+// spell. Whatever the mark,
 // our side keeps what the device takes at once (a card a period, a PipeWire server a graph
 // cycle) and a period to spare, or the next take would find it short.
 class Pacing {
@@ -63,13 +64,15 @@ class Pacing {
   const Geometry geometry_;
   std::size_t queued_;
   Clock::time_point last_underrun_;
-  bool counted_ = false;  // the present starvation is counted
-  bool ran_dry_ = false;  // an underrun reported by a restart, not yet looked at
-  std::size_t held_ = 0;  // frames on our side at the last look, and written since
+  bool counted_ = false;   // the present starvation is counted
+  bool deepened_ = false;  // the mark has grown for the period about to be written
+  bool ran_dry_ = false;   // an underrun reported by a restart, not yet looked at
+  std::size_t held_ = 0;   // frames on our side at the last look, and written since
   Clock::time_point held_at_;
   Clock::time_point last_taken_;  // when the device last took frames, or was not running
   std::size_t take_;              // the largest take of this spell and the last
   std::size_t take_this_spell_;
+  std::size_t last_fall_;  // the take seen at the fall before
   Clock::time_point spell_from_;
 };
 
