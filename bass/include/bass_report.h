@@ -17,7 +17,7 @@ typedef struct {
                            "FL,FR,RL,RR,FC,LFE,SL,SR"; "-" for a slot of none */
   int device_open;      /* 0 while the device is gone and looked for again */
   int real_time;        /* 1 when the output thread runs with real-time scheduling */
-  uint64_t underruns;   /* periods the device got late since BASS_Init */
+  uint64_t underruns;   /* of the device since BASS_Init, one per starvation */
 } BASS_OUTPUT_REPORT;
 
 /* Fills `report`; 0 (with the error code) when the library is not initialised. */
