@@ -22,7 +22,6 @@ Pacing::Pacing(const Geometry& geometry, Clock::time_point now)
       last_taken_(now),
       take_(geometry.period),
       take_this_spell_(geometry.period),
-      last_fall_(geometry.period),
       spell_from_(now) {}
 
 PacingAnswer Pacing::next(const DeviceLook& look, Clock::time_point now) {
@@ -69,18 +68,16 @@ void Pacing::restarted(bool ran_dry) {
   ran_dry_ = ran_dry_ || ran_dry;
 }
 
-// Learns how much the device takes from our side at once. Only a fall between two looks less
-// than a period apart counts, so that a thread kept waiting does not take two takes for one;
-// and only a take that comes twice running, so that a server catching up on a late cycle
-// (two cycles at once, now and then) does not keep more ahead for good.
+// Learns how much the device takes from our side at once: a card a period or less, a PipeWire
+// server a graph cycle, or two when it catches up on a late one under load. Only a fall
+// between two looks less than a period apart counts, so that a thread kept waiting does not
+// take two takes for one.
 void Pacing::learn_take(std::size_t held, Clock::time_point now) {
   const auto period_time = std::chrono::microseconds(geometry_.period * 1000000 / geometry_.rate);
   if (held >= held_ || now - held_at_ >= period_time) return;
   const std::size_t taken = std::min(held_ - held, geometry_.buffer / 2);
-  const std::size_t recurring = std::min(taken, last_fall_);
-  last_fall_ = taken;
-  take_ = std::max(take_, recurring);
-  take_this_spell_ = std::max(take_this_spell_, recurring);
+  take_ = std::max(take_, taken);
+  take_this_spell_ = std::max(take_this_spell_, taken);
 }
 
 // Back towards the shallow mark a period at a time once the load has gone, and down to the

@@ -72,7 +72,6 @@ class Pacing {
   Clock::time_point last_taken_;  // when the device last took frames, or was not running
   std::size_t take_;              // the largest take of this spell and the last
   std::size_t take_this_spell_;
-  std::size_t last_fall_;  // the take seen at the fall before
   Clock::time_point spell_from_;
 };
 
