@@ -1,8 +1,14 @@
 // BASS_StreamCreateFile: the time a channel's load takes. A stream decodes the first two
 // seconds of its file at creation: a short file is decoded whole, a long one only that
-// head, the rest read from disk as it plays.
+// head, the rest read from disk as it plays. Each creation reads the file from the disk, as
+// a load at the installation does, not from the page cache.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "bass.h"
 #include "capture_output.h"
@@ -20,9 +26,19 @@ void create_stream(benchmark::State& state, double seconds, int channels, int ra
   const std::string path =
       bass_test::write_sound(dir.file("sound.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, channels,
                              rate, bass_test::spread(bass_test::pattern(frames), channels));
+  // Written pages must reach the disk before the cache can let them go.
+  const int file = open(path.c_str(), O_RDONLY);
+  if (file < 0 || fdatasync(file) != 0) {
+    state.SkipWithError(std::strerror(errno));
+    if (file >= 0) close(file);
+    return;
+  }
+  const auto drop_from_cache = [&] { posix_fadvise(file, 0, 0, POSIX_FADV_DONTNEED); };
+  drop_from_cache();
   const auto capture = bass_test::Capture::install(1s);
   if (BASS_Init(1, 48000, BASS_INIT_SEVEN_ONE, nullptr, nullptr) == 0) {
     state.SkipWithError("BASS_Init failed");
+    close(file);
     return;
   }
   for (auto _ : state) {
@@ -31,9 +47,11 @@ void create_stream(benchmark::State& state, double seconds, int channels, int ra
     benchmark::DoNotOptimize(handle);
     state.PauseTiming();
     BASS_StreamFree(handle);
+    drop_from_cache();
     state.ResumeTiming();
   }
   BASS_Free();
+  close(file);
 }
 
 // 1.5 seconds: held whole, all of it decoded here.

@@ -13,11 +13,4 @@ namespace bass_bench {
 std::vector<std::string> write_channel_files(const std::filesystem::path& directory, int rate,
                                              int seconds);
 
-// The process's resident memory and the heap in use, in bytes.
-std::size_t resident_bytes();
-std::size_t heap_bytes();
-
-// CPU time so far, in seconds, of the threads of this process with this name.
-double thread_cpu_seconds(const std::string& name);
-
 }  // namespace bass_bench

@@ -12,6 +12,7 @@
 #include "bass.h"
 #include "bass_figures.h"
 #include "capture_output.h"
+#include "process_figures.h"
 #include "speaker_flags.h"
 #include "temporary_directory.h"
 #include "wav_files.h"
@@ -19,6 +20,10 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+std::size_t resident_bytes() {
+  return bass_bench::status_kilobytes("VmRSS:") * 1024;
+}
 
 void report(const char* when, std::size_t heap, std::size_t resident) {
   std::printf("  %-24s heap +%6.2f MB, resident +%6.2f MB\n", when, heap / 1048576.0,
@@ -33,17 +38,16 @@ void measure(const char* what, const std::vector<std::string>& paths) {
   // Writing the files left freed heap resident; give it back so it hides nothing.
   malloc_trim(0);
   const std::size_t heap = bass_bench::heap_bytes();
-  const std::size_t resident = bass_bench::resident_bytes();
+  const std::size_t resident = resident_bytes();
   std::vector<std::uint32_t> handles;
   for (std::size_t channel = 0; channel < paths.size(); ++channel) {
     handles.push_back(BASS_StreamCreateFile(0, paths[channel].c_str(), 0, 0,
                                             bass_test::channel_speakers[channel].flag));
   }
-  report("created", bass_bench::heap_bytes() - heap, bass_bench::resident_bytes() - resident);
+  report("created", bass_bench::heap_bytes() - heap, resident_bytes() - resident);
   for (std::uint32_t handle : handles) BASS_ChannelPlay(handle, 0);
   std::this_thread::sleep_for(5s);
-  report("after 5 s of playing", bass_bench::heap_bytes() - heap,
-         bass_bench::resident_bytes() - resident);
+  report("after 5 s of playing", bass_bench::heap_bytes() - heap, resident_bytes() - resident);
   BASS_Free();
 }
 

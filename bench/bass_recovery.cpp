@@ -7,7 +7,7 @@
 // fresh server's monitor may deliver nothing for a second or more, so the sound is placed
 // by its last sample, which comes long after: it began a tone's length before.
 //
-//   bass_recovery [pulseaudio|pipewire] [restarts, default 7]
+//   bass_recovery [pulseaudio|pipewire|both] [restarts, default 7]
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bass.h"
+#include "server_choice.h"
 #include "sink_recording.h"
 #include "sound_servers.h"
 #include "speaker_flags.h"
@@ -149,10 +150,5 @@ bool measure(const test_pulse::SoundServerKind& kind, int restarts) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string which = argc > 1 ? argv[1] : "both";
-  const int restarts = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
-  bool ok = true;
-  if (which != "pipewire") ok = measure(test_pulse::pulseaudio, restarts) && ok;
-  if (which != "pulseaudio") ok = measure(test_pulse::pipewire, restarts) && ok;
-  return ok ? 0 : 1;
+  return sink_bench::run_on_chosen_servers(argc, argv, 7, 1, measure);
 }

@@ -1,9 +1,15 @@
-// Dropouts while every core is busy: eight streams of 30-second tones through the library,
-// then eight through SDL_mixer, under the same load (five spinning processes per core), on
-// one private server and one recorder. A dropout is a stretch of at least a millisecond in
-// which the sink carries nothing while the tones play.
+// Dropouts while every core is busy (five spinning processes per core): eight streams of
+// tones through the library and eight through SDL_mixer, on one private server and one
+// recorder. A dropout is a stretch of at least a millisecond in which the sink carries
+// nothing while the tones play.
 //
-//   sink_dropouts pulseaudio|pipewire [seconds per player, 30 unless told]
+// Both players run on a stereo device with every stream on the left, so that they mix and
+// hand on the same frames; SDL cannot take the installation's 7.1 (its slots 6/7 are
+// misrouted), so the library's 7.1 output is shown beside them, not compared. The players
+// take turns in two rounds, the second in the opposite order, so that none always plays
+// first under the load.
+//
+//   sink_dropouts [pulseaudio|pipewire|both] [seconds per play, 15 unless told]
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +24,7 @@
 #include "bass/underruns.h"
 #include "busy_load.h"
 #include "sdl_peer.h"
+#include "server_choice.h"
 #include "sink_recording.h"
 #include "sound_servers.h"
 #include "speaker_flags.h"
@@ -62,21 +69,24 @@ struct Span {
   Clock::time_point to;
 };
 
+enum class Player { ours_stereo, sdl_stereo, ours_seven_one };
+
+// Eight streams on BASS_Init's device with `flags`, each on `flag_of` its number.
 Span play_ours(const std::vector<std::string>& paths, std::chrono::seconds length,
-               std::uint64_t& late) {
-  if (BASS_Init(1, 48000, BASS_INIT_SEVEN_ONE, nullptr, nullptr) == 0) {
+               std::uint32_t flags, std::uint32_t (*flag_of)(std::size_t),
+               std::uint64_t& underruns) {
+  if (BASS_Init(1, 48000, flags, nullptr, nullptr) == 0) {
     throw std::runtime_error("BASS_Init failed: " + std::to_string(BASS_ErrorGetCode()));
   }
   std::vector<std::uint32_t> handles;
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    handles.push_back(
-        BASS_StreamCreateFile(0, paths[i].c_str(), 0, 0, bass_test::channel_speakers[i].flag));
+    handles.push_back(BASS_StreamCreateFile(0, paths[i].c_str(), 0, 0, flag_of(i)));
   }
   std::this_thread::sleep_for(300ms);
   const Clock::time_point from = Clock::now();
   for (const std::uint32_t handle : handles) BASS_ChannelPlay(handle, 0);
   std::this_thread::sleep_for(length + 1s);
-  late = bass::underruns();
+  underruns += bass::underruns();
   BASS_Free();
   return {from, Clock::now()};
 }
@@ -92,18 +102,19 @@ Span play_sdl(const std::vector<std::vector<float>>& tones, std::chrono::seconds
   return {from, Clock::now()};
 }
 
-int run(const test_pulse::SoundServerKind& kind, std::chrono::seconds length) {
+bool measure(const test_pulse::SoundServerKind& kind, int seconds) {
   if (!kind.installed()) {
     std::fprintf(stderr, "%s is not installed\n", kind.name);
-    return 1;
+    return false;
   }
+  const std::chrono::seconds length(seconds);
   const auto server = kind.start();
   const auto environment = server->use_in_this_process();
   test_pulse::SinkRecording recording(*server);
   std::this_thread::sleep_for(2s);  // a fresh monitor records nothing at first
 
   test_support::TemporaryDirectory dir;
-  const auto frames = static_cast<std::size_t>(length.count()) * 48000;
+  const auto frames = static_cast<std::size_t>(seconds) * 48000;
   std::vector<std::vector<float>> tones;
   std::vector<std::string> paths;
   for (std::size_t i = 0; i < bass_test::channel_speakers.size(); ++i) {
@@ -112,15 +123,28 @@ int run(const test_pulse::SoundServerKind& kind, std::chrono::seconds length) {
                                            SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 48000,
                                            tones.back()));
   }
+  const auto left = [](std::size_t) { return bass_test::channel_speakers[0].flag; };
+  const auto own_speaker = [](std::size_t i) { return bass_test::channel_speakers[i].flag; };
 
   const unsigned spinners = 5 * std::max(1U, std::thread::hardware_concurrency());
-  std::uint64_t late = 0;
-  Span ours;
-  Span sdl;
+  std::uint64_t underruns[2] = {0, 0};  // stereo, 7.1
+  std::vector<std::pair<Player, Span>> plays;
   {
     sink_bench::BusyLoad load(spinners);
-    ours = play_ours(paths, length, late);
-    sdl = play_sdl(tones, length);
+    for (const auto& order :
+         {std::vector{Player::ours_stereo, Player::sdl_stereo, Player::ours_seven_one},
+          std::vector{Player::ours_seven_one, Player::sdl_stereo, Player::ours_stereo}}) {
+      for (const Player player : order) {
+        if (player == Player::ours_stereo) {
+          plays.emplace_back(player, play_ours(paths, length, 0, left, underruns[0]));
+        } else if (player == Player::ours_seven_one) {
+          plays.emplace_back(
+              player, play_ours(paths, length, BASS_INIT_SEVEN_ONE, own_speaker, underruns[1]));
+        } else {
+          plays.emplace_back(player, play_sdl(tones, length));
+        }
+      }
+    }
   }
   std::this_thread::sleep_for(300ms);
 
@@ -128,28 +152,22 @@ int run(const test_pulse::SoundServerKind& kind, std::chrono::seconds length) {
   for (std::size_t i = 0; i < test_pulse::sink_channels.size(); ++i) {
     heard.push_back(recording.channel(i));
   }
-  const std::size_t own =
-      dropouts(heard, recording.frame_at(ours.from), recording.frame_at(ours.to));
-  heard.resize(2);  // the peer plays on the front pair only
-  const std::size_t peer =
-      dropouts(heard, recording.frame_at(sdl.from), recording.frame_at(sdl.to));
-  std::printf("%s, 8 streams of %lld s each while %u processes spin on %u cores:\n", kind.name,
-              static_cast<long long>(length.count()), spinners,
-              std::thread::hardware_concurrency());
-  std::printf(
-      "  dropouts at the sink: ours %zu, SDL %zu (the library's device got late %llu"
-      " times)\n",
-      own, peer, static_cast<unsigned long long>(late));
-  return 0;
+  std::size_t gaps[3] = {0, 0, 0};
+  for (const auto& [player, span] : plays) {
+    gaps[static_cast<int>(player)] +=
+        dropouts(heard, recording.frame_at(span.from), recording.frame_at(span.to));
+  }
+  std::printf("%s, 8 streams, two plays of %d s per player while %u processes spin on %u cores:\n",
+              kind.name, seconds, spinners, std::thread::hardware_concurrency());
+  std::printf("  dropouts at the sink, stereo: ours %zu (%llu underruns), SDL %zu\n", gaps[0],
+              static_cast<unsigned long long>(underruns[0]), gaps[1]);
+  std::printf("  dropouts at the sink, ours at 7.1: %zu (%llu underruns)\n", gaps[2],
+              static_cast<unsigned long long>(underruns[1]));
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string which = argc > 1 ? argv[1] : "";
-  const std::chrono::seconds length(argc > 2 ? std::max(1, std::atoi(argv[2])) : 30);
-  if (which == "pulseaudio") return run(test_pulse::pulseaudio, length);
-  if (which == "pipewire") return run(test_pulse::pipewire, length);
-  std::fprintf(stderr, "usage: sink_dropouts pulseaudio|pipewire [seconds]\n");
-  return 2;
+  return sink_bench::run_on_chosen_servers(argc, argv, 15, 1, measure);
 }

@@ -4,7 +4,7 @@
 //
 // The recorder (SinkRecording) places each recorded frame on the clock of the triggers.
 //
-//   sink_latency [pulseaudio|pipewire] [triggers per player, at least 50]
+//   sink_latency [pulseaudio|pipewire|both] [triggers per player, at least 50]
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +20,7 @@
 #include "bass.h"
 #include "bass/underruns.h"
 #include "sdl_peer.h"
+#include "server_choice.h"
 #include "sink_recording.h"
 #include "sound_servers.h"
 #include "speaker_flags.h"
@@ -103,7 +104,7 @@ bool measure(const test_pulse::SoundServerKind& kind, int triggers) {
     }
     std::this_thread::sleep_for(spacing * 2);
   }
-  const std::uint64_t late = bass::underruns();
+  const std::uint64_t underruns = bass::underruns();
   BASS_Free();
 
   const std::vector<float> front_left_heard = recording.channel(0);
@@ -122,8 +123,8 @@ bool measure(const test_pulse::SoundServerKind& kind, int triggers) {
   const bass_bench::Spread sdl = bass_bench::spread_of(latencies[0]);
   std::printf("%s, %d triggers each, call to first sample at the sink:\n", kind.name, triggers);
   print("ours", own, unheard[1]);
-  std::printf("           (the library's device got late %llu times)\n",
-              static_cast<unsigned long long>(late));
+  std::printf("           (%llu underruns of the library's device)\n",
+              static_cast<unsigned long long>(underruns));
   print("SDL", sdl, unheard[0]);
   std::printf("  ours/SDL: median %.2f  worst %.2f\n", own.median / sdl.median,
               own.worst / sdl.worst);
@@ -133,10 +134,5 @@ bool measure(const test_pulse::SoundServerKind& kind, int triggers) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string which = argc > 1 ? argv[1] : "both";
-  const int triggers = argc > 2 ? std::max(50, std::atoi(argv[2])) : 60;
-  bool ok = true;
-  if (which != "pipewire") ok = measure(test_pulse::pulseaudio, triggers) && ok;
-  if (which != "pulseaudio") ok = measure(test_pulse::pipewire, triggers) && ok;
-  return ok ? 0 : 1;
+  return sink_bench::run_on_chosen_servers(argc, argv, 60, 50, measure);
 }

@@ -6,7 +6,6 @@
 // H simulated hours (default 1), at most S simulated seconds per real second (default: as
 // fast as the machine goes; the device waits for the library's disk thread, so no speed
 // starves a stream).
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +24,7 @@
 #include "bass/underruns.h"
 #include "core/controller.h"
 #include "fakes.h"
+#include "process_figures.h"
 #include "stepped_output.h"
 #include "temporary_directory.h"
 #include "wav_files.h"
@@ -83,29 +83,6 @@ class EngineAudio : public AudioLibrary {
   bass_test::SteppedDevice& device_;
 };
 
-// A "VmRSS:" or "VmHWM:" (peak) figure of this process, in KiB.
-std::size_t statusKilobytes(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  for (std::string name; status >> name;) {
-    std::size_t value = 0;
-    if (name == field && status >> value) return value;
-  }
-  return 0;
-}
-
-// Heap bytes handed out and not yet freed, in KiB: tells a leak from a fragmented heap.
-std::size_t heapInUseKilobytes() {
-  return mallinfo2().uordblks / 1024;
-}
-
-std::size_t openDescriptors() {
-  std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    ++count;
-  }
-  return count;
-}
-
 double argument(int argc, char** argv, const char* name, double fallback) {
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], name) == 0) return std::atof(argv[i + 1]);
@@ -154,7 +131,7 @@ int main(int argc, char** argv) {
 
   const auto ticks = static_cast<std::size_t>(hours * 3600 * 20);
   const auto realStart = std::chrono::steady_clock::now();
-  const std::size_t descriptorsAtStart = openDescriptors();
+  const std::size_t descriptorsAtStart = bass_bench::open_descriptors();
   std::size_t residentAfterWarmUp = 0;
   std::size_t heapAfterWarmUp = 0;
   // The kernel updates its own high-water mark lazily, so it is sampled too.
@@ -207,10 +184,10 @@ int main(int argc, char** argv) {
       ++reloads;
     }
     if (tick % (20 * 60) == 0) {
-      const std::size_t resident = statusKilobytes("VmRSS:");
+      const std::size_t resident = bass_bench::status_kilobytes("VmRSS:");
       if (tick == 20 * 60) {
         residentAfterWarmUp = resident;
-        heapAfterWarmUp = heapInUseKilobytes();
+        heapAfterWarmUp = bass_bench::heap_bytes() / 1024;
       }
       peakResident = std::max(peakResident, resident);
     }
@@ -220,10 +197,10 @@ int main(int argc, char** argv) {
     }
   }
 
-  const std::size_t residentAtEnd = statusKilobytes("VmRSS:");
-  const std::size_t heapAtEnd = heapInUseKilobytes();
+  const std::size_t residentAtEnd = bass_bench::status_kilobytes("VmRSS:");
+  const std::size_t heapAtEnd = bass_bench::heap_bytes() / 1024;
   const std::size_t handlesBeforeShutdown = audio.live.size();
-  const std::size_t descriptorsBeforeShutdown = openDescriptors();
+  const std::size_t descriptorsBeforeShutdown = bass_bench::open_descriptors();
   const std::uint64_t underruns = bass::underruns();
   try {
     controller.Form_Unload();
@@ -238,12 +215,12 @@ int main(int argc, char** argv) {
   std::printf("channel starts             %zu, sounds chosen anew %zu\n", starts, reloads);
   std::printf("resident memory (KiB)      after 1 min %zu, end %zu, peak %zu\n",
               residentAfterWarmUp, residentAtEnd,
-              std::max({peakResident, residentAtEnd, statusKilobytes("VmHWM:")}));
+              std::max({peakResident, residentAtEnd, bass_bench::status_kilobytes("VmHWM:")}));
   std::printf("heap in use (KiB)          after 1 min %zu, end %zu\n", heapAfterWarmUp, heapAtEnd);
   std::printf("streams live before close  %zu (one per channel), after %zu\n",
               handlesBeforeShutdown, audio.live.size());
   std::printf("descriptors open           start %zu, before close %zu, after %zu\n",
-              descriptorsAtStart, descriptorsBeforeShutdown, openDescriptors());
+              descriptorsAtStart, descriptorsBeforeShutdown, bass_bench::open_descriptors());
   std::printf("channels longer than sound %zu (worst by %.3f s)\n", overlong,
               static_cast<double>(worstExcess) / kRate);
   std::printf("device underruns           %llu\n", static_cast<unsigned long long>(underruns));

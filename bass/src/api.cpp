@@ -9,6 +9,7 @@
 #include "guarded.h"
 #include "last_error.h"
 #include "output_choice.h"
+#include "output_report.h"
 #include "speaker.h"
 #include "underruns.h"
 
@@ -51,6 +52,13 @@ void use_output(OutputOpener opener) {
 std::uint64_t underruns() {
   std::lock_guard lock(library().mutex);
   return library().engine ? library().engine->underruns() : 0;
+}
+
+bool look_at_engine(const std::function<void(const Engine&)>& look) {
+  std::lock_guard lock(library().mutex);
+  if (!library().engine) return false;
+  look(*library().engine);
+  return true;
 }
 
 }  // namespace bass

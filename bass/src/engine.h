@@ -40,6 +40,9 @@ class Engine final : private Renderer {
   Engine& operator=(const Engine&) = delete;
 
   std::uint32_t rate() const { return rate_; }
+  int channels() const { return channels_; }
+  // False while the device is gone and the device thread looks for it again.
+  bool device_open() const { return !lost_.load(); }
   // Underruns of the device since the engine opened it, over every reopen.
   std::uint64_t underruns() const { return underruns_.load(); }
   // The interleaved slot that carries `speaker` on the device as last opened, if it has it.

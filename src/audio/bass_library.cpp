@@ -24,6 +24,11 @@ void BassLibrary::load(const std::string& path) {
   Bind(library, "BASS_StreamFree", calls.streamFree);
   Bind(library, "BASS_ChannelPlay", calls.channelPlay);
   Bind(library, "BASS_ChannelIsActive", calls.channelIsActive);
+  try {
+    Bind(library, "BASS_OutputReport", calls.outputReport);
+  } catch (const Failure&) {
+    calls.outputReport = nullptr;  // the journal then goes without the output's state
+  }
   loaded_.emplace(Loaded{std::move(library), calls});
 }
 
@@ -63,6 +68,15 @@ bool BassLibrary::BASS_ChannelPlay(std::uint32_t handle, bool restart) {
 
 std::uint32_t BassLibrary::BASS_ChannelIsActive(std::uint32_t handle) {
   return calls().channelIsActive(handle);
+}
+
+std::optional<OutputReport> BassLibrary::outputReport() {
+  if (!loaded_ || !loaded_->calls.outputReport) return std::nullopt;
+  BASS_OUTPUT_REPORT report{};
+  if (loaded_->calls.outputReport(&report) == 0) return std::nullopt;
+  report.channel_map[sizeof report.channel_map - 1] = '\0';
+  return OutputReport{static_cast<int>(report.channels), report.channel_map,
+                      report.device_open != 0, report.real_time != 0, report.underruns};
 }
 
 }  // namespace vardenkol

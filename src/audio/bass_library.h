@@ -6,6 +6,7 @@
 
 #include "audio/shared_library.h"
 #include "bass.h"
+#include "bass_report.h"
 #include "core/audio_library.h"
 
 namespace vardenkol {
@@ -24,6 +25,7 @@ class BassLibrary : public AudioLibrary {
   bool BASS_StreamFree(std::uint32_t handle) override;
   bool BASS_ChannelPlay(std::uint32_t handle, bool restart) override;
   std::uint32_t BASS_ChannelIsActive(std::uint32_t handle) override;
+  std::optional<OutputReport> outputReport() override;
 
  private:
   // The library's exports, typed by its own header, so that a change there stops the build.
@@ -36,6 +38,7 @@ class BassLibrary : public AudioLibrary {
     decltype(&::BASS_StreamFree) streamFree;
     decltype(&::BASS_ChannelPlay) channelPlay;
     decltype(&::BASS_ChannelIsActive) channelIsActive;
+    decltype(&::BASS_OutputReport) outputReport;  // null where the library has none
   };
   struct Loaded {
     SharedLibrary library;

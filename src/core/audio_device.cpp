@@ -37,8 +37,16 @@ void Controller::AudioDeviceStep() {
   SpeakerFlag = kSpeakerFlags;
   platform_.audio.BASS_Free();
   if (!platform_.audio.BASS_Init(kDevice, kOutputRate, kSpeakerAssignment, window)) InitFailed();
-  Report(Priority::Info, "audio device: the default output, " + std::to_string(kOutputRate) +
-                             " Hz, one speaker for each channel");
+  outputWatch_.opened(platform_.audio, platform_.events.now());
+}
+
+void Controller::WatchOutput() {
+  const OutputWatch::Change change = outputWatch_.look(platform_.audio, platform_.events.now());
+  if (change == OutputWatch::Change::None) return;
+  if (change == OutputWatch::Change::Lost) {
+    status_.failed("sound server lost", std::chrono::system_clock::now());
+  }
+  PublishStatus();
 }
 
 void Controller::InitFailed() {

@@ -1,9 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vardenkol {
+
+// How the library's output stands, for the journal.
+struct OutputReport {
+  int channels = 0;
+  std::string channelMap;  // the speaker of each slot, "FL,FR,..."
+  bool deviceOpen = false;
+  bool realTime = false;
+  std::uint64_t underruns = 0;
+};
 
 // The audio library bass.dll, loaded at run time. The calls mirror the library's own;
 // their results are as the library returns them (0 for failure).
@@ -24,6 +34,8 @@ class AudioLibrary {
   virtual bool BASS_StreamFree(std::uint32_t handle) = 0;
   virtual bool BASS_ChannelPlay(std::uint32_t handle, bool restart) = 0;
   virtual std::uint32_t BASS_ChannelIsActive(std::uint32_t handle) = 0;
+  // Nothing from a library that does not tell it, or before a successful BASS_Init.
+  virtual std::optional<OutputReport> outputReport() { return std::nullopt; }
 };
 
 }  // namespace vardenkol

@@ -61,6 +61,7 @@ void Controller::Opslaan_Click() {
 
 void Controller::Timer1_Timer() {
   sensorChatter_.flush(platform_.events.now());
+  WatchOutput();
   ReportFailure([&] {
     SequenceStep();
     IndicatorPass();

@@ -10,6 +10,7 @@
 #include "core/event_pump.h"
 #include "core/journal.h"
 #include "core/open_file_dialog.h"
+#include "core/output_watch.h"
 #include "core/program_exit.h"
 #include "core/sensor_chatter.h"
 #include "core/serial_port.h"
@@ -90,6 +91,7 @@ class Controller {
   void LineLost(const std::string& reason);  // link.cpp
   void SensorFrame(std::uint8_t mask);       // link.cpp
   void InitFailed();                         // audio_device.cpp
+  void WatchOutput();                        // audio_device.cpp
   // Runs a tick; a failure ends it and opens a box that leaves the ticks running, unless
   // such a box is open already.
   void ReportFailure(const std::function<void()>& tick);
@@ -108,6 +110,7 @@ class Controller {
   Platform platform_;
   bool failureBoxOpen_ = false;
   SensorChatter sensorChatter_{platform_.journal};
+  OutputWatch outputWatch_{platform_.journal};
   ServiceStatus status_;
   int handshakeAttempts_ = 0;
   bool noAnswerReported_ = false;

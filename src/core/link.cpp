@@ -40,8 +40,10 @@ void Controller::PortStep() {
     failure = opening.what();
   }
   if (failure) {
-    Report(Priority::Error, "COM1 refused: " + *failure);
-    status_.setLink("no port (" + *failure + ")");
+    const std::string reason = platform_.Comport.refusalReason();
+    Report(Priority::Error,
+           "COM1 refused: " + *failure + (reason.empty() ? "" : " (" + reason + ")"));
+    status_.setLink("no port (" + (reason.empty() ? *failure : reason) + ")");
     LinkFailed();
   } else {
     Report(Priority::Info, "COM1 open");

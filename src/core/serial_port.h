@@ -24,6 +24,8 @@ class SerialPort {
   virtual std::string input() = 0;
   // Sends exactly these bytes and returns at once.
   virtual void output(const std::string& bytes) = 0;
+  // Why the port cannot be opened now, for the journal; empty when unknown.
+  virtual std::string refusalReason() const { return {}; }
 };
 
 }  // namespace vardenkol

@@ -7,6 +7,7 @@
 
 #include "core/failure.h"
 #include "link/com_port_path.h"
+#include "link/port_refusal.h"
 
 namespace vardenkol {
 namespace {
@@ -148,6 +149,10 @@ void ComPort::lose() {
   if (lost_) return;  // closing a dead line may report the error once more
   lost_ = true;
   closePort();
+}
+
+std::string ComPort::refusalReason() const {
+  return PortRefusal(ComPortPath(programDirectory_, number_));
 }
 
 std::string ComPort::portName() const {

@@ -24,6 +24,7 @@ class ComPort : public SerialPort {
 
   std::string input() override;
   void output(const std::string& bytes) override;
+  std::string refusalReason() const override;
 
  private:
   void open();

@@ -8,13 +8,12 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
-#include <numbers>
-#include <optional>
 #include <thread>
 
 #include "bass.h"
 #include "bass/alsa_output.h"
 #include "capture_session.h"
+#include "server_session.h"
 #include "sink_recording.h"
 #include "sound_servers.h"
 #include "speaker_flags.h"
@@ -30,20 +29,6 @@ double pitch_of(std::size_t channel) {
   return 300.0 + 150.0 * static_cast<double>(channel);
 }
 
-// The level of one frequency in `samples` (Goertzel).
-double level_at(const std::vector<float>& samples, double frequency) {
-  const double coefficient = 2 * std::cos(2 * std::numbers::pi * frequency / 48000);
-  double previous = 0;
-  double before = 0;
-  for (float sample : samples) {
-    const double current = sample + coefficient * previous - before;
-    before = previous;
-    previous = current;
-  }
-  const double power = previous * previous + before * before - coefficient * previous * before;
-  return std::sqrt(std::max(power, 0.0)) / static_cast<double>(samples.size());
-}
-
 std::size_t index_of_sink_channel(const char* name) {
   for (std::size_t i = 0; i < test_pulse::sink_channels.size(); ++i) {
     if (std::string(test_pulse::sink_channels[i]) == name) return i;
@@ -51,23 +36,7 @@ std::size_t index_of_sink_channel(const char* name) {
   return test_pulse::sink_channels.size();
 }
 
-class ServerSink : public testing::TestWithParam<test_pulse::SoundServerKind> {
- protected:
-  void SetUp() override {
-    if (!GetParam().installed()) GTEST_SKIP() << GetParam().name << " is not installed";
-    server = GetParam().start();
-    environment.emplace(server->use_in_this_process());
-    ASSERT_EQ(BASS_Init(1, 48000, BASS_INIT_SEVEN_ONE, nullptr, nullptr), 1) << BASS_ErrorGetCode();
-  }
-  void TearDown() override {
-    BASS_Free();
-    server.reset();
-  }
-
-  std::unique_ptr<test_pulse::SoundServer> server;
-  std::optional<test_support::EnvironmentInPlace> environment;
-  test_support::TemporaryDirectory dir;
-};
+using ServerSink = ServerSession;
 
 TEST_P(ServerSink, EachFlagIsHeardOnItsSpeakerOnly) {
   std::vector<std::uint32_t> handles;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "bass.h"
 #include "wait_until.h"
@@ -40,6 +41,19 @@ double rms(const std::vector<float>& samples) {
   double sum = 0;
   for (float sample : samples) sum += static_cast<double>(sample) * sample;
   return samples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(samples.size()));
+}
+
+double level_at(const std::vector<float>& samples, double frequency) {
+  const double coefficient = 2 * std::cos(2 * std::numbers::pi * frequency / 48000);
+  double previous = 0;
+  double before = 0;
+  for (float sample : samples) {
+    const double current = sample + coefficient * previous - before;
+    before = previous;
+    previous = current;
+  }
+  const double power = previous * previous + before * before - coefficient * previous * before;
+  return std::sqrt(std::max(power, 0.0)) / static_cast<double>(samples.size());
 }
 
 double frequency_of(const std::vector<float>& samples, int rate) {

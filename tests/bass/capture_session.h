@@ -42,6 +42,10 @@ std::vector<float> sounding_part(const std::vector<float>& samples, float thresh
 
 double rms(const std::vector<float>& samples);
 
+// The level of one frequency in 48 kHz `samples` (Goertzel): half the amplitude of a tone of
+// that frequency.
+double level_at(const std::vector<float>& samples, double frequency);
+
 // The frequency of a tone, from the number of times it crosses zero.
 double frequency_of(const std::vector<float>& samples, int rate);
 

@@ -7,11 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numbers>
-#include <optional>
 
 #include "bass.h"
 #include "capture_session.h"
+#include "server_session.h"
 #include "sink_recording.h"
 #include "sound_servers.h"
 #include "wait_until.h"
@@ -39,42 +38,13 @@ std::vector<float> bad_samples(int rate) {
   return samples;
 }
 
-// The level of one frequency in `samples` (Goertzel), half the tone's amplitude.
-double level_at(const std::vector<float>& samples, double frequency) {
-  const double coefficient = 2 * std::cos(2 * std::numbers::pi * frequency / 48000);
-  double previous = 0;
-  double before = 0;
-  for (float sample : samples) {
-    const double current = sample + coefficient * previous - before;
-    before = previous;
-    previous = current;
-  }
-  const double power = previous * previous + before * before - coefficient * previous * before;
-  return std::sqrt(std::max(power, 0.0)) / static_cast<double>(samples.size());
-}
-
-class CleanMix : public testing::TestWithParam<test_pulse::SoundServerKind> {
+class CleanMix : public ServerSession {
  protected:
-  void SetUp() override {
-    if (!GetParam().installed()) GTEST_SKIP() << GetParam().name << " is not installed";
-    server = GetParam().start();
-    environment.emplace(server->use_in_this_process());
-    ASSERT_EQ(BASS_Init(1, 48000, BASS_INIT_SEVEN_ONE, nullptr, nullptr), 1) << BASS_ErrorGetCode();
-  }
-  void TearDown() override {
-    BASS_Free();
-    server.reset();
-  }
-
   std::uint32_t create(const std::string& path, std::uint32_t flag) {
     const std::uint32_t handle = BASS_StreamCreateFile(0, path.c_str(), 0, 0, flag);
     EXPECT_NE(handle, 0U) << BASS_ErrorGetCode();
     return handle;
   }
-
-  std::unique_ptr<test_pulse::SoundServer> server;
-  std::optional<test_support::EnvironmentInPlace> environment;
-  test_support::TemporaryDirectory dir;
 };
 
 TEST_P(CleanMix, NoSampleAtTheSinkIsNonFiniteOrBeyondFullScale) {

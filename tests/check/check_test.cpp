@@ -41,11 +41,13 @@ void RunWith(const test_pulse::SoundServer& server, const std::vector<std::strin
   ASSERT_EQ(process.stop(0, std::chrono::seconds(10)), 0);
 }
 
-class InstallerCheck : public testing::TestWithParam<CheckCase> {
+class InstallerCheck
+    : public testing::TestWithParam<std::tuple<test_pulse::SoundServerKind, CheckCase>> {
  protected:
   void SetUp() override {
-    if (!test_pulse::pulseaudio.installed()) GTEST_SKIP() << "PulseAudio is not installed";
-    server_ = test_pulse::pulseaudio.start();
+    const test_pulse::SoundServerKind& kind = std::get<0>(GetParam());
+    if (!kind.installed()) GTEST_SKIP() << kind.name << " is not installed";
+    server_ = kind.start();
     fs::create_symlink(line_.slavePath(), directory_.path() / "com1");
     // The unit enabled as `systemctl --user enable` leaves it.
     const fs::path wants = home_.path() / "config/systemd/user/graphical-session.target.wants";
@@ -77,14 +79,15 @@ class InstallerCheck : public testing::TestWithParam<CheckCase> {
 };
 
 TEST_P(InstallerCheck, GivesTheVerdictOfItsSituation) {
-  GetParam().arrange({*server_, directory_, home_.path()});
+  const CheckCase& situation = std::get<1>(GetParam());
+  situation.arrange({*server_, directory_, home_.path()});
   std::set<std::string> failing;
   std::string output;
   const int status = check(failing, output);
   // This machine's own grant, which no case arranges.
   const bool realTimeGranted = failing.erase("real-time scheduling") == 0;
-  EXPECT_EQ(failing, GetParam().failing) << output;
-  EXPECT_EQ(status, GetParam().failing.empty() && realTimeGranted ? 0 : 1) << output;
+  EXPECT_EQ(failing, situation.failing) << output;
+  EXPECT_EQ(status, situation.failing.empty() && realTimeGranted ? 0 : 1) << output;
   for (const std::string& subject : failing) {
     EXPECT_NE(output.find("[FAIL] " + subject), std::string::npos);
   }
@@ -121,7 +124,13 @@ const CheckCase kCases[] = {
      {"start at login"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Situations, InstallerCheck, testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Situations, InstallerCheck,
+                         testing::Combine(testing::Values(test_pulse::pulseaudio,
+                                                          test_pulse::pipewire),
+                                          testing::ValuesIn(kCases)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
 
 }  // namespace

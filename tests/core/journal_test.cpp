@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "controller_fixture.h"
+#include "core/output_watch.h"
 #include "core/sensor_chatter.h"
 
 namespace vardenkol::testing {
@@ -50,7 +51,7 @@ TEST_F(Journalled, EachEventOnceAtItsPriority) {
   const std::vector<JournalLine> expected = {
       {Priority::Info, "start in " + dir},
       {Priority::Info, "COM1 open"},
-      {Priority::Info, "audio device: the default output, 48000 Hz, one speaker for each channel"},
+      {Priority::Info, "audio device: the default output, 48000 Hz, 8 channels"},
       {Priority::Warning,
        "Kanaal 2: the stored sound " + dir + "/gone.wav is gone; the channel stays silent"},
       {Priority::Info, "Kanaal 1: loaded " + dir + "/one.wav"},
@@ -146,6 +147,72 @@ TEST(SensorChatter, AFlappingSensorGivesAFewLinesAndOneSummaryASecond) {
   now += std::chrono::seconds(5);
   chatter.frame(0x00, now);
   EXPECT_EQ(journal.lines.back().text, "sensors: all free") << "a quiet sensor is told again";
+}
+
+// A library that tells how its output stands, as the test sets it.
+class ReportingAudio : public FakeAudio {
+ public:
+  using FakeAudio::FakeAudio;
+  std::optional<OutputReport> outputReport() override { return report; }
+  OutputReport report{8, "FL,FR,RL,RR,FC,LFE,SL,SR", true, false, 0};
+};
+
+TEST(OutputWatch, TellsTheDeviceItsLossAndReturnAndUnderrunsAtMostOnceAMinute) {
+  using namespace std::chrono_literals;
+  FakeJournal journal;
+  CallLog log;
+  ReportingAudio audio(log);
+  OutputWatch watch(journal);
+  auto now = OutputWatch::Clock::time_point{} + 1h;
+  watch.opened(audio, now);
+  EXPECT_TRUE(journal.lines.empty()) << "told once the output's thread runs";
+
+  struct Step {
+    std::chrono::milliseconds after;
+    bool deviceOpen;
+    std::uint64_t underruns;
+    OutputWatch::Change change;
+    std::vector<std::string> newLines;
+  };
+  const Step steps[] = {
+      {500ms, true, 0, OutputWatch::Change::None, {}},  // not a second yet
+      {600ms,
+       true,
+       3,
+       OutputWatch::Change::None,
+       {"audio device: the default output, 8 channels (FL,FR,RL,RR,FC,LFE,SL,SR)",
+        "real-time scheduling not granted: the audio output runs at normal priority",
+        "underruns: 3 periods late since start, 3 since the last count"}},
+      {1s,
+       false,
+       5,
+       OutputWatch::Change::Lost,
+       {"sound server lost: the audio device is gone; looking for it again about once a "
+        "second"}},
+      {1s, false, 9, OutputWatch::Change::None, {}},
+      {1s,
+       true,
+       9,
+       OutputWatch::Change::Back,
+       {"sound server back: the audio device plays again (FL,FR,RL,RR,FC,LFE,SL,SR)"}},
+      {60s,
+       true,
+       9,
+       OutputWatch::Change::None,
+       {"underruns: 9 periods late since start, 6 since the last count"}},
+      {60s, true, 9, OutputWatch::Change::None, {}},  // no change, no line
+  };
+  for (const Step& step : steps) {
+    const std::size_t before = journal.lines.size();
+    now += step.after;
+    audio.report.deviceOpen = step.deviceOpen;
+    audio.report.underruns = step.underruns;
+    EXPECT_EQ(watch.look(audio, now), step.change);
+    const std::vector<JournalLine> added(journal.lines.begin() + before, journal.lines.end());
+    EXPECT_EQ(Texts(added), step.newLines);
+  }
+  EXPECT_EQ(journal.startingWith("sound server lost")[0].priority, Priority::Error);
+  EXPECT_EQ(journal.startingWith("underruns")[0].priority, Priority::Warning);
 }
 
 }  // namespace

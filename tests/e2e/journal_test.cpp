@@ -172,6 +172,10 @@ TEST_F(ServiceProgram, JournalsEachEventOnceAtItsPriorityAndTellsItInTheStatusLi
   ASSERT_TRUE(run.waitForLine("Kanaal 3 plays")) << run.errors();
   ASSERT_TRUE(box->sendMask(0x00));
   ASSERT_TRUE(run.waitForLine("sensors: all free")) << run.errors();
+  server_->stop();
+  ASSERT_TRUE(run.waitForLine("sound server lost")) << run.errors();
+  server_->start();
+  ASSERT_TRUE(run.waitForLine("sound server back")) << run.errors();
   box.reset();  // the line goes down
   ASSERT_TRUE(run.waitForLine("line lost")) << run.errors();
   // The status is sent from the journal's own thread, soon after the line.
@@ -186,10 +190,14 @@ TEST_F(ServiceProgram, JournalsEachEventOnceAtItsPriorityAndTellsItInTheStatusLi
   ExpectOnce(run, 6, "start in " + directory_.path().string());
   ExpectOnce(run, 6, "COM1 open");
   ExpectOnce(run, 6, "interface found");
+  ExpectOnce(run, 6, "audio device: the default output, 8 channels (FL,FR,RL,RR,FC,LFE,SL,SR)");
+  EXPECT_EQ(run.linesStartingWith("real-time scheduling").size(), 1u) << run.errors();
   ExpectOnce(run, 6, "sensors: Kanaal 3 active");
   EXPECT_FALSE(run.linesStartingWith("Kanaal 3 plays kanaal3.wav on the rear left speaker (sensor)")
                    .empty());
   ExpectOnce(run, 3, "line lost");
+  ExpectOnce(run, 3, "sound server lost");
+  ExpectOnce(run, 6, "sound server back");
   ExpectOnce(run, 6, "SIGTERM received");
   ExpectOnce(run, 6, "exit 0 after the shutdown");
   EXPECT_EQ(run.linesStartingWith("Kanaal 1: loaded").size(), 1u) << run.errors();

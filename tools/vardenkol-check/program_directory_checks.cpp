@@ -1,20 +1,18 @@
 #include "program_directory_checks.h"
 
 #include <grp.h>
-#include <pwd.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "audio/bass_library.h"
 #include "config/settings_file.h"
+#include "link/port_refusal.h"
 
 namespace vardenkol::check {
 namespace {
@@ -27,36 +25,17 @@ std::string InDirectory(const std::string& directory, const std::string& name) {
   return (fs::path(directory) / name).string();
 }
 
-std::string UserName(uid_t uid) {
-  const passwd* user = getpwuid(uid);
-  return user != nullptr ? user->pw_name : "uid " + std::to_string(uid);
-}
-
 std::string GroupName(gid_t gid) {
   const group* entry = getgrgid(gid);
   return entry != nullptr ? entry->gr_name : "gid " + std::to_string(gid);
 }
 
-// The serial port class's lock of `device` ("LCK..ttyUSB0", holding the holder's process id),
-// when a live process of another user holds it.
+// A lock on `device` that a live process of another user holds.
 std::optional<std::string> ForeignLock(const fs::path& device) {
-  std::string name = fs::relative(device, "/dev").string();
-  for (char& c : name) {
-    if (c == '/') c = '_';
-  }
-  for (const char* directory : {"/run/lock", "/var/lock", "/tmp"}) {
-    const fs::path lock = fs::path(directory) / ("LCK.." + name);
-    struct stat owner {};
-    if (stat(lock.c_str(), &owner) != 0) continue;
-    long pid = 0;
-    std::ifstream(lock) >> pid;
-    const bool alive = pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
-    if (alive && owner.st_uid != getuid()) {
-      return lock.string() + " of " + UserName(owner.st_uid) + " (process " + std::to_string(pid) +
-             ")";
-    }
-  }
-  return std::nullopt;
+  const auto lock = PortLockHolder(device.string());
+  if (!lock || lock->owner == getuid()) return std::nullopt;
+  return lock->path + " of " + UserName(lock->owner) + " (process " + std::to_string(lock->pid) +
+         ")";
 }
 
 }  // namespace

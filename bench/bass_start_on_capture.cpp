@@ -1,7 +1,8 @@
-// Play-to-first-sample latency: the time from BASS_ChannelPlay until the mixer has rendered
-// the period that holds the stream's first sample, for starts of a short file and for
-// restarts of a streamed one. The capture output keeps a real device's pace; a sound card
-// adds its own buffer to this.
+// Play-to-first-mixed-sample latency on the capture output: the time from BASS_ChannelPlay
+// until the mixer has rendered the period that holds the stream's first sample, for starts of
+// a short file and for restarts of a streamed one. The capture output keeps a device's pace
+// in periods of its own size (not the shipped output's) and has no buffer; what a visitor
+// hears, through the shipped output and a sound server, is sink_latency's figure.
 
 #include <algorithm>
 #include <cstdio>

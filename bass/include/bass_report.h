@@ -1,0 +1,30 @@
+/* An addition of this library to the BASS calls: how its output stands now, for the
+ * program's journal. The program binds it only where it is exported. */
+#ifndef VARDENKOL_BASS_REPORT_H
+#define VARDENKOL_BASS_REPORT_H
+
+#include <stdint.h>
+
+#include "bass.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct {
+  uint32_t channels;    /* of the output frame */
+  char channel_map[64]; /* the speaker of each slot on the device as last opened,
+                           "FL,FR,RL,RR,FC,LFE,SL,SR"; "-" for a slot of none */
+  int device_open;      /* 0 while the device is gone and looked for again */
+  int real_time;        /* 1 when the output thread runs with real-time scheduling */
+  uint64_t underruns;   /* of the device since BASS_Init, one per starvation */
+} BASS_OUTPUT_REPORT;
+
+/* Fills `report`; 0 (with the error code) when the library is not initialised. */
+BASS_API int BASS_OutputReport(BASS_OUTPUT_REPORT* report);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,74 @@
+// BASS_OutputReport: the output's state for the program's journal, read without waiting on
+// the output's thread.
+
+#include "output_report.h"
+
+#include <sched.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "bass_report.h"
+#include "guarded.h"
+
+namespace bass {
+namespace {
+
+constexpr const char* speaker_names[speaker_count] = {"FL", "FR",  "RL", "RR",
+                                                      "FC", "LFE", "SL", "SR"};
+
+std::string channel_map(const Engine& engine) {
+  std::string map;
+  for (int slot = 0; slot < engine.channels(); ++slot) {
+    const char* name = "-";
+    for (std::size_t speaker = 0; speaker < speaker_count; ++speaker) {
+      if (engine.slot_of(static_cast<Speaker>(speaker)) == slot) name = speaker_names[speaker];
+    }
+    map += (slot > 0 ? "," : "") + std::string(name);
+  }
+  return map;
+}
+
+// Whether the output's thread, found by its name among this process's threads, runs under a
+// real-time policy.
+bool output_thread_real_time() {
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    std::string name;
+    std::getline(std::ifstream(task.path() / "comm"), name);
+    if (name != "bass-output") continue;
+    const int policy = sched_getscheduler(std::stoi(task.path().filename().string()));
+    if (policy == SCHED_FIFO || policy == SCHED_RR) return true;
+  }
+  return false;
+}
+
+}  // namespace
+}  // namespace bass
+
+extern "C" int BASS_OutputReport(BASS_OUTPUT_REPORT* report) {
+  return bass::guarded([&] {
+    if (report == nullptr) {
+      bass::set_last_error(BASS_ERR_ILLEGAL_PARAMETER);
+      return 0;
+    }
+    BASS_OUTPUT_REPORT state{};
+    const bool initialised = bass::look_at_engine([&](const bass::Engine& engine) {
+      state.channels = static_cast<std::uint32_t>(engine.channels());
+      const std::string map = bass::channel_map(engine);
+      std::strncpy(state.channel_map, map.c_str(), sizeof state.channel_map - 1);
+      state.device_open = engine.device_open() ? 1 : 0;
+      state.underruns = engine.underruns();
+    });
+    if (!initialised) {
+      bass::set_last_error(BASS_ERR_NOT_INITIALISED);
+      return 0;
+    }
+    state.real_time = bass::output_thread_real_time() ? 1 : 0;
+    *report = state;
+    bass::set_last_error(BASS_NO_ERROR);
+    return 1;
+  });
+}

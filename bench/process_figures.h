@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace bass_bench {
+
+// What this process holds, read from /proc/self and the allocator.
+
+// A figure of /proc/self/status in KiB: "VmRSS:" (resident now) or "VmHWM:" (its peak).
+std::size_t status_kilobytes(const std::string& field);
+// Heap handed out and not yet freed, in bytes: tells a leak from a fragmented heap.
+std::size_t heap_bytes();
+std::size_t open_descriptors();
+// CPU time so far, in seconds, of the threads of this process with this name.
+double thread_cpu_seconds(const std::string& name);
+
+}  // namespace bass_bench

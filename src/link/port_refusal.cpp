@@ -1,0 +1,79 @@
+#include "link/port_refusal.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace vardenkol {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string GroupName(gid_t gid) {
+  const group* entry = getgrgid(gid);
+  return entry != nullptr ? entry->gr_name : "gid " + std::to_string(gid);
+}
+
+}  // namespace
+
+std::string UserName(uid_t uid) {
+  const passwd* user = getpwuid(uid);
+  return user != nullptr ? user->pw_name : "uid " + std::to_string(uid);
+}
+
+std::optional<PortLock> PortLockHolder(const std::string& device) {
+  std::string name = fs::path(device).lexically_relative("/dev").string();
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  // Where Qt SerialPort puts its lock files on Debian (/var/lock is a link to /run/lock).
+  for (const char* directory : {"/run/lock", "/var/lock", "/tmp"}) {
+    const fs::path lock = fs::path(directory) / ("LCK.." + name);
+    struct stat owner {};
+    if (stat(lock.c_str(), &owner) != 0) continue;
+    long pid = 0;
+    std::ifstream(lock) >> pid;
+    if (pid <= 0 || pid == getpid()) continue;
+    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) {
+      return PortLock{lock.string(), owner.st_uid, pid};
+    }
+  }
+  return std::nullopt;
+}
+
+std::string PortRefusal(const std::string& path) {
+  struct stat entry {};
+  if (lstat(path.c_str(), &entry) != 0) return "missing: nothing at " + path;
+  std::error_code error;
+  const fs::path device = fs::canonical(path, error);
+  if (error) {
+    return "missing: " + path + " is a link to " + fs::read_symlink(path, error).string() +
+           ", which does not exist";
+  }
+  struct stat node {};
+  if (stat(device.c_str(), &node) == 0 && access(device.c_str(), R_OK | W_OK) != 0) {
+    return "no permission: " + device.string() + " is open to group " + GroupName(node.st_gid) +
+           ", and " + UserName(getuid()) + " is not in it";
+  }
+  if (const auto lock = PortLockHolder(device.string())) {
+    return "locked: " + lock->path + " of " + UserName(lock->owner) + " (process " +
+           std::to_string(lock->pid) + ")";
+  }
+  const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == EBUSY) return "busy: another program holds " + device.string() + " exclusive";
+    return device.string() + ": " + std::strerror(errno);
+  }
+  ::close(fd);
+  return {};
+}
+
+}  // namespace vardenkol
