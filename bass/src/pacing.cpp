@@ -35,10 +35,12 @@ PacingAnswer Pacing::next(const DeviceLook& look, Clock::time_point now) {
   // The device, or the server behind it, played everything it had.
   const bool dry_look =
       look.running && (look.room >= geometry_.buffer || (look.delay && *look.delay <= 0));
-  const bool dry = std::exchange(ran_dry_, false) || dry_look;
-  // Each period that comes to a dry device asks for one more ahead, so that a long starvation
-  // deepens the mark as fast as it lasts; it is still one underrun.
-  if (dry && !deepened_) {
+  const bool restarted_dry = std::exchange(ran_dry_, false);
+  const bool dry = restarted_dry || dry_look;
+  // Each period that comes to a dry device, and each restart after one, asks for one more
+  // ahead, so that a long starvation deepens the mark as fast as it lasts; it is still one
+  // underrun.
+  if (restarted_dry || (dry && !deepened_)) {
     deepened_ = true;
     queued_ = std::min(queued_ + geometry_.period, geometry_.buffer);
     last_underrun_ = now;
