@@ -46,7 +46,7 @@ OutputWatch::Change OutputWatch::look(AudioLibrary& audio, Clock::time_point now
   if (report->underruns > underrunsTold_ &&
       (!underrunsToldAt_ || now - *underrunsToldAt_ >= kUnderrunInterval)) {
     journal_.write(Priority::Warning, "underruns: " + std::to_string(report->underruns) +
-                                          " periods late since start, " +
+                                          " since start, " +
                                           std::to_string(report->underruns - underrunsTold_) +
                                           " since the last count");
     underrunsTold_ = report->underruns;

@@ -182,7 +182,7 @@ TEST(OutputWatch, TellsTheDeviceItsLossAndReturnAndUnderrunsAtMostOnceAMinute) {
        OutputWatch::Change::None,
        {"audio device: the default output, 8 channels (FL,FR,RL,RR,FC,LFE,SL,SR)",
         "real-time scheduling not granted: the audio output runs at normal priority",
-        "underruns: 3 periods late since start, 3 since the last count"}},
+        "underruns: 3 since start, 3 since the last count"}},
       {1s,
        false,
        5,
@@ -199,7 +199,7 @@ TEST(OutputWatch, TellsTheDeviceItsLossAndReturnAndUnderrunsAtMostOnceAMinute) {
        true,
        9,
        OutputWatch::Change::None,
-       {"underruns: 9 periods late since start, 6 since the last count"}},
+       {"underruns: 9 since start, 6 since the last count"}},
       {60s, true, 9, OutputWatch::Change::None, {}},  // no change, no line
   };
   for (const Step& step : steps) {
