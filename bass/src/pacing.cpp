@@ -28,13 +28,17 @@ PacingAnswer Pacing::next(const DeviceLook& look, Clock::time_point now) {
   settle(now);
   const std::size_t held = geometry_.buffer - std::min(look.room, geometry_.buffer);
   if (look.running) learn_take(held, now);
-  if (!look.running || held == 0 || held < held_) last_taken_ = now;
+  if (!look.running || held == 0 || held < held_ || had_none_) last_taken_ = now;
   held_ = held;
   held_at_ = now;
+  had_none_ = held == 0;
 
-  // The device, or the server behind it, played everything it had.
-  const bool dry_look =
-      look.running && (look.room >= geometry_.buffer || (look.delay && *look.delay <= 0));
+  // The device, or the server behind it, played everything it had. A server that ran dry may
+  // also hold the stream, playing nothing of what we have, until it has its prebuffer again:
+  // the device then takes nothing for longer than a whole buffer would play.
+  const bool stalled = look.running && held > 0 && now - last_taken_ >= time_of(geometry_.buffer);
+  const bool dry_look = look.running && (look.room >= geometry_.buffer ||
+                                         (look.delay && *look.delay <= 0) || stalled);
   const bool restarted_dry = std::exchange(ran_dry_, false);
   const bool dry = restarted_dry || dry_look;
   // Each period that comes to a dry device, and each restart after one, asks for one more
@@ -57,7 +61,7 @@ PacingAnswer Pacing::next(const DeviceLook& look, Clock::time_point now) {
   if (early <= 0) return {PacingAnswer::Do::write, geometry_.period};
   // Looks less than a period apart, so that each fall between two of them is one take.
   const auto nap = std::min(early, static_cast<std::int64_t>(geometry_.period / 2));
-  return {PacingAnswer::Do::sleep, 0, std::chrono::microseconds(nap * 1000000 / geometry_.rate)};
+  return {PacingAnswer::Do::sleep, 0, time_of(nap)};
 }
 
 void Pacing::wrote(std::size_t frames) {
@@ -67,6 +71,7 @@ void Pacing::wrote(std::size_t frames) {
 
 void Pacing::restarted(bool ran_dry) {
   held_ = 0;
+  had_none_ = true;
   ran_dry_ = ran_dry_ || ran_dry;
 }
 
@@ -75,8 +80,7 @@ void Pacing::restarted(bool ran_dry) {
 // between two looks less than a period apart counts, so that a thread kept waiting does not
 // take two takes for one.
 void Pacing::learn_take(std::size_t held, Clock::time_point now) {
-  const auto period_time = std::chrono::microseconds(geometry_.period * 1000000 / geometry_.rate);
-  if (held >= held_ || now - held_at_ >= period_time) return;
+  if (held >= held_ || now - held_at_ >= time_of(geometry_.period)) return;
   const std::size_t taken = std::min(held_ - held, geometry_.buffer / 2);
   take_ = std::max(take_, taken);
   take_this_spell_ = std::max(take_this_spell_, taken);
@@ -94,6 +98,10 @@ void Pacing::settle(Clock::time_point now) {
     take_this_spell_ = geometry_.period;
     spell_from_ = now;
   }
+}
+
+std::chrono::microseconds Pacing::time_of(std::int64_t frames) const {
+  return std::chrono::microseconds(frames * 1000000 / geometry_.rate);
 }
 
 // Beyond the queued mark, what the device holds ahead of the speaker (a server's own

@@ -60,6 +60,7 @@ class Pacing {
   void settle(Clock::time_point now);
   // How many frames too soon the next period would come now.
   std::int64_t frames_early(std::size_t held, std::int64_t delay) const;
+  std::chrono::microseconds time_of(std::int64_t frames) const;
 
   const Geometry geometry_;
   std::size_t queued_;
@@ -69,7 +70,8 @@ class Pacing {
   bool ran_dry_ = false;   // an underrun reported by a restart, not yet looked at
   std::size_t held_ = 0;   // frames on our side at the last look, and written since
   Clock::time_point held_at_;
-  Clock::time_point last_taken_;  // when the device last took frames, or was not running
+  bool had_none_ = true;          // at the last look or restart, before what was written since
+  Clock::time_point last_taken_;  // when the device last took frames, or had none to take
   std::size_t take_;              // the largest take of this spell and the last
   std::size_t take_this_spell_;
   Clock::time_point spell_from_;

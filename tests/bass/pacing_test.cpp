@@ -90,6 +90,8 @@ Outcome play(const History& history) {
       }
       held -= std::min(held, take_at(next_take));
     }
+    // A device that stops taking starves the speaker of what it still holds.
+    if (until >= history.stops_at && now < history.stops_at && !starving) ++outcome.starvations;
     now = until;
   };
   const auto lateness = [&] {
@@ -114,9 +116,12 @@ Outcome play(const History& history) {
       case Do::sleep:
         pass_to(now + answer.nap + lateness());
         break;
-      case Do::wait:
-        pass_to(std::min(next_take, now + 100ms) + lateness());
+      case Do::wait: {
+        // Until the next take, or a wait's slice once the device takes no more.
+        const Duration woken = next_take < history.stops_at ? next_take : never;
+        pass_to(std::min(woken, now + 100ms) + lateness());
         break;
+      }
       case Do::count_underrun:
         // Time stands still meanwhile: a pacing that only counted would never end.
         if (++outcome.underruns > 100) return outcome;
@@ -189,9 +194,11 @@ INSTANTIATE_TEST_SUITE_P(
                 .later_take = 256,
                 .most_underruns = 3,
                 .deepest_at_end = 256 + 2 * geometry.period + 256},
+        // Its stall looks like a server that holds its stream, an underrun, until it is lost.
         History{.name = "DeviceStopsTakingFrames",
                 .length = 10s,
                 .stops_at = 3s,
+                .most_underruns = 1,
                 .lost_within = 2s + 200ms}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -227,6 +234,25 @@ TEST(Pacing, OneUnderrunPerStarvation) {
     }
     now += 1ms;
   }
+}
+
+// A sound server that ran dry may hold the stream until it has its prebuffer again, while the
+// device goes on reporting a running stream with our frames in it. That is an underrun too, and
+// the output must give the server more rather than wait for it.
+TEST(Pacing, ServerHoldingItsStreamAfterRunningDry) {
+  const DeviceLook held{geometry.buffer - 512, true, 511};
+  Pacing pacing(geometry, Clock::time_point());
+  Clock::time_point now;
+  int underruns = 0;
+  bool wrote = false;
+  for (; now < Clock::time_point(100ms) && !wrote; now += 1ms) {
+    const Do answer = pacing.next(held, now).what;
+    ASSERT_NE(answer, Do::lost);
+    underruns += answer == Do::count_underrun;
+    wrote = answer == Do::write;
+  }
+  EXPECT_EQ(underruns, 1);
+  EXPECT_TRUE(wrote) << "the output waits for a server that waits for it";
 }
 
 }  // namespace
