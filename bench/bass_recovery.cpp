@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bass.h"
@@ -27,6 +28,7 @@
 #include "speaker_flags.h"
 #include "spread.h"
 #include "temporary_directory.h"
+#include "wait_until.h"
 #include "wav_files.h"
 
 namespace {
@@ -41,15 +43,10 @@ constexpr std::size_t tone_frames = 48000 * 3;  // ends after any recorder has s
 constexpr auto play_retry = 5ms;
 constexpr auto patience = 20s;
 
-// Polls `condition` every few milliseconds; false if it does not hold within the patience.
+// Tries `condition` every few milliseconds, as a sensor that stays active would.
 template <typename Condition>
-bool wait_for(Condition condition) {
-  const auto deadline = Clock::now() + patience;
-  while (!condition()) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(play_retry);
-  }
-  return true;
+bool wait_for(Condition&& condition) {
+  return test_support::WaitUntil(std::forward<Condition>(condition), patience, play_retry);
 }
 
 // When the last sound recorded so far began: a tone's length before its last sample.
