@@ -59,8 +59,9 @@ PacingAnswer Pacing::next(const DeviceLook& look, Clock::time_point now) {
   if (look.room < geometry_.period) return {PacingAnswer::Do::wait};
   const std::int64_t early = look.running && look.delay ? frames_early(held, *look.delay) : 0;
   if (early <= 0) return {PacingAnswer::Do::write, geometry_.period};
-  // Looks less than a period apart, so that each fall between two of them is one take.
-  const auto nap = std::min(early, static_cast<std::int64_t>(geometry_.period / 2));
+  // Naps of up to a whole period: two looks a period, one that writes and one that naps. Each
+  // look is a call into a server's plugin from a real-time thread, and none is for nothing.
+  const auto nap = std::min(early, static_cast<std::int64_t>(geometry_.period));
   return {PacingAnswer::Do::sleep, 0, time_of(nap)};
 }
 
@@ -77,10 +78,11 @@ void Pacing::restarted(bool ran_dry) {
 
 // Learns how much the device takes from our side at once: a card a period or less, a PipeWire
 // server a graph cycle, or two when it catches up on a late one under load. Only a fall
-// between two looks less than a period apart counts, so that a thread kept waiting does not
-// take two takes for one.
+// between two looks less than two periods apart counts: looks come up to a period apart, and
+// a thread kept waiting longer does not take two takes for one. A card's two periods in one
+// fall cost nothing at rest, where a take and a period to spare is no more than the mark.
 void Pacing::learn_take(std::size_t held, Clock::time_point now) {
-  if (held >= held_ || now - held_at_ >= time_of(geometry_.period)) return;
+  if (held >= held_ || now - held_at_ >= time_of(2 * geometry_.period)) return;
   const std::size_t taken = std::min(held_ - held, geometry_.buffer / 2);
   take_ = std::max(take_, taken);
   take_this_spell_ = std::max(take_this_spell_, taken);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -64,6 +65,7 @@ struct Outcome {
   int starvations_at_end = 0;
   std::size_t deepest_at_end = 0;
   std::optional<Duration> lost_at;
+  std::int64_t looks = 0;
 };
 
 Outcome play(const History& history) {
@@ -104,6 +106,7 @@ Outcome play(const History& history) {
     if (running) look.delay = static_cast<std::int64_t>(held + history.beyond);
     if (at_end()) outcome.deepest_at_end = std::max(outcome.deepest_at_end, held + history.beyond);
     const PacingAnswer answer = pacing.next(look, start + now);
+    ++outcome.looks;
     switch (answer.what) {
       case Do::write:
         held += geometry.period;
@@ -139,6 +142,10 @@ class DeviceHistory : public testing::TestWithParam<History> {};
 TEST_P(DeviceHistory, KeepsTheDeviceFedAndShallow) {
   const History& history = GetParam();
   const Outcome outcome = play(history);
+  // Each look is a call into a server's plugin from a real-time thread: one look that writes a
+  // period and one that naps until the next is due, never a poll.
+  const auto periods = history.length / time_of(geometry.period);
+  EXPECT_LE(outcome.looks, 2 * periods + 10);
   EXPECT_GE(outcome.underruns, history.fewest_underruns);
   EXPECT_LE(outcome.underruns, history.most_underruns);
   // Never told more often than the device starved.
