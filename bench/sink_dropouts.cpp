@@ -9,6 +9,10 @@
 // take turns in two rounds, the second in the opposite order, so that none always plays
 // first under the load.
 //
+// The counts are heavy-tailed: under this load a PipeWire server now and then takes nothing
+// for two of its cycles from a stream that has its frames ready, and each such stall is a gap
+// whatever the player does.
+//
 //   sink_dropouts [pulseaudio|pipewire|both] [seconds per play, 15 unless told]
 
 #include <algorithm>
