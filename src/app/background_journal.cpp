@@ -6,8 +6,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
 #include <utility>
+
+#include "core/local_time.h"
 
 namespace vardenkol {
 namespace {
@@ -50,15 +51,11 @@ bool StandardErrorIsJournald() {
 std::string FormatLine(Priority priority, const std::string& text, bool toJournald,
                        std::chrono::system_clock::time_point at) {
   if (toJournald) return "<" + std::to_string(static_cast<int>(priority)) + ">" + OneLine(text);
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  char stamp[32];
-  const std::size_t length = std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
   const auto millis =
       std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count() % 1000;
-  std::snprintf(stamp + length, sizeof stamp - length, ".%03d ", static_cast<int>(millis));
-  return stamp + std::string(PriorityWord(priority)) + OneLine(text);
+  char fraction[8];
+  std::snprintf(fraction, sizeof fraction, ".%03d ", static_cast<int>(millis));
+  return DateAndTimeOfDay(at) + fraction + PriorityWord(priority) + OneLine(text);
 }
 
 BackgroundJournal::BackgroundJournal()

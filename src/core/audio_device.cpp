@@ -34,7 +34,7 @@ void Controller::AudioDeviceStep() {
 
   void* window = platform_.window.nativeHandle();
   if (!platform_.audio.BASS_Init(kDevice, kOutputRate, 0, window)) InitFailed();
-  SpeakerFlag = kSpeakerFlags;
+  channels_.routeSpeakers(kSpeakerFlags);
   platform_.audio.BASS_Free();
   if (!platform_.audio.BASS_Init(kDevice, kOutputRate, kSpeakerAssignment, window)) InitFailed();
   outputWatch_.opened(platform_.audio, platform_.events.now());
@@ -43,21 +43,16 @@ void Controller::AudioDeviceStep() {
 void Controller::WatchOutput() {
   const OutputWatch::Change change = outputWatch_.look(platform_.audio, platform_.events.now());
   if (change == OutputWatch::Change::None) return;
-  if (change == OutputWatch::Change::Lost) {
-    status_.failed("sound server lost", std::chrono::system_clock::now());
-  }
+  outputGone_ = change == OutputWatch::Change::Lost;
+  toldNotPlayed_ = 0;
+  if (outputGone_) reporter_.status().failed("sound server lost", reporter_.timeOfDay());
   PublishStatus();
 }
 
 void Controller::InitFailed() {
-  Error_("Can't initialize device");
-  Report(Priority::Error, "exit 1: the audio device cannot be initialised");
-  platform_.exit.endProgram(1);
-}
-
-void Controller::Error_(const std::string& message) {
-  const int code = platform_.audio.BASS_ErrorGetCode();
-  ShowBox(message + "\r\n\r\nError Code : " + std::to_string(code), "Error", BoxIcon::Exclamation);
+  fatalExit_ = "the audio device cannot be initialised";
+  reporter_.Error_("Can't initialize device", platform_.audio.BASS_ErrorGetCode());
+  EndFatally("OK");
 }
 
 }  // namespace vardenkol

@@ -1,17 +1,8 @@
 #include "core/service_status.h"
 
-#include <ctime>
+#include "core/local_time.h"
 
 namespace vardenkol {
-
-std::string TimeOfDay(std::chrono::system_clock::time_point at) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%H:%M:%S", &local);
-  return text;
-}
 
 void ServiceStatus::sensorEvent(const std::string& what, Clock::time_point at) {
   lastSensor_ = what + " at " + TimeOfDay(at);

@@ -72,7 +72,7 @@ class FrozenServerClose : public ControllerTest,
                     Platform{frm, boxes, dialog, port, bass, settings, events, timed});
     ConnectEvents(frm, real);
     real.Form_Load();
-    if (!real.Initialised) std::_Exit(2);
+    if (!real.initialised()) std::_Exit(2);
     frm.show();
     real.Command1_Click(0);
     std::this_thread::sleep_for(300ms);
