@@ -3,6 +3,8 @@
 // process within a second with exit 0, on PulseAudio and PipeWire. In a child process, as
 // ending the program ends the process.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,12 +12,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 #include "app/event_wiring.h"
 #include "audio/bass_library.h"
 #include "controller_fixture.h"
 #include "frozen_server.h"
+#include "process_state.h"
 #include "sound_servers.h"
 #include "ui/frm_speakers.h"
 #include "wav_files.h"
@@ -24,6 +26,8 @@ namespace vardenkol::testing {
 namespace {
 
 using namespace std::chrono_literals;
+using test_support::ThreadNamed;
+using test_support::WaitUntilAsleepInANewCall;
 using Clock = std::chrono::steady_clock;
 
 // Ends the process as the program does, with exit 0 only when the end came within a second
@@ -47,6 +51,13 @@ class TimedExit : public ProgramExit {
   std::unique_ptr<test_pulse::FrozenServer> frozen_;
   Clock::time_point closed_;
 };
+
+// Ends the child when what the test stands on does not hold, saying so.
+[[noreturn]] void Premise(const char* unmet) {
+  std::fprintf(stderr, "not so: %s\n", unmet);
+  std::fflush(nullptr);
+  std::_Exit(4);
+}
 
 class FrozenServerClose : public ControllerTest,
                           public ::testing::WithParamInterface<test_pulse::SoundServerKind> {
@@ -75,10 +86,11 @@ class FrozenServerClose : public ControllerTest,
     if (!real.Initialised) std::_Exit(2);
     frm.show();
     real.Command1_Click(0);
-    std::this_thread::sleep_for(300ms);
+    if (!real.IsPlaying(0)) Premise("Kanaal 1 plays");
     auto frozen = std::make_unique<test_pulse::FrozenServer>(*server);
-    // Long enough for the library's output to be held up inside the server's plugin.
-    std::this_thread::sleep_for(500ms);
+    const auto output = ThreadNamed(getpid(), "bass-output");
+    if (!output || !WaitUntilAsleepInANewCall(*output, 1s))
+      Premise("the library's output is held up on the stopped server");
     timed.startClock(std::move(frozen));
     frm.close();
     std::_Exit(3);

@@ -2,17 +2,19 @@
 // desktop session): freeing the library still returns at once, and only a thread held up
 // inside the server's plugin may stay behind.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <optional>
-#include <thread>
 
 #include "bass.h"
 #include "capture_session.h"
 #include "frozen_server.h"
 #include "library_threads.h"
+#include "process_state.h"
 #include "sound_servers.h"
 #include "speaker_flags.h"
 #include "wait_until.h"
@@ -51,8 +53,10 @@ TEST_P(ServerFrozen, FreeReturnsWithinASecondAndTheLibraryWorksOnceItAnswersAgai
   ASSERT_NO_FATAL_FAILURE(play_everywhere());
   {
     test_pulse::FrozenServer frozen(*server);
-    // Long enough for the output to be held up writing to it, short of taking it for gone.
-    std::this_thread::sleep_for(500ms);
+    // The output held up on the stopped server, well before it would take it for gone.
+    const auto output = test_support::ThreadNamed(getpid(), "bass-output");
+    ASSERT_TRUE(output.has_value());
+    ASSERT_TRUE(test_support::WaitUntilAsleepInANewCall(*output, 1s));
     const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(BASS_Free(), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);

@@ -10,6 +10,9 @@
 #include <optional>
 #include <stdexcept>
 
+#include "process_state.h"
+#include "wait_until.h"
+
 namespace test_pulse {
 
 namespace {
@@ -45,6 +48,14 @@ FrozenServer::FrozenServer(const SoundServer& server) {
     if (kill(*pid, SIGSTOP) == 0) stopped_.push_back(*pid);
   }
   if (stopped_.empty()) throw std::runtime_error("no process of the sound server to stop");
+  // kill() only sends the signal; each thread stops once the kernel next runs it.
+  const bool stopped = test_support::WaitUntil([this] {
+    return std::all_of(stopped_.begin(), stopped_.end(), test_support::Stopped);
+  });
+  if (!stopped) {
+    for (pid_t pid : stopped_) kill(pid, SIGCONT);
+    throw std::runtime_error("a process of the sound server did not stop");
+  }
 }
 
 FrozenServer::~FrozenServer() {

@@ -13,7 +13,8 @@ namespace test_pulse {
 // object, and continued when it goes.
 class FrozenServer {
  public:
-  // Throws std::runtime_error when no process of the server is found.
+  // Returns once each of them is stopped. Throws std::runtime_error when no process of the
+  // server is found, or one does not stop.
   explicit FrozenServer(const SoundServer& server);
   ~FrozenServer();
   FrozenServer(const FrozenServer&) = delete;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace test_support {
+
+// What /proc tells of a task, a process or one of its threads, for tests that must see
+// another task really held up before they go on.
+
+// The /proc directory of a process.
+std::filesystem::path TaskDirectory(pid_t pid);
+// The /proc directory of the thread of `pid` called `name`, when it has one.
+std::optional<std::filesystem::path> ThreadNamed(pid_t pid, const std::string& name);
+
+// The task's state letter (R running, S asleep, D in uninterruptible sleep, T stopped...);
+// nothing once it is gone.
+std::optional<char> TaskState(const std::filesystem::path& task);
+
+// Whether every thread of the process is stopped (by SIGSTOP, say); false once it is gone.
+bool Stopped(pid_t pid);
+
+// Waits until the task sleeps in a call that it made after this was called: it has gone to
+// sleep since (its count of voluntary switches grew), and is asleep now. False when
+// `patience` runs out first.
+[[nodiscard]] bool WaitUntilAsleepInANewCall(const std::filesystem::path& task,
+                                             std::chrono::milliseconds patience);
+
+}  // namespace test_support
