@@ -17,7 +17,6 @@
 #include "audio/bass_library.h"
 #include "controller_fixture.h"
 #include "frozen_server.h"
-#include "process_state.h"
 #include "sound_servers.h"
 #include "ui/frm_speakers.h"
 #include "wav_files.h"
@@ -26,8 +25,6 @@ namespace vardenkol::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using test_support::ThreadNamed;
-using test_support::WaitUntilAsleepInANewCall;
 using Clock = std::chrono::steady_clock;
 
 // Ends the process as the program does, with exit 0 only when the end came within a second
@@ -88,8 +85,7 @@ class FrozenServerClose : public ControllerTest,
     real.Command1_Click(0);
     if (!real.IsPlaying(0)) Premise("Kanaal 1 plays");
     auto frozen = std::make_unique<test_pulse::FrozenServer>(*server);
-    const auto output = ThreadNamed(getpid(), "bass-output");
-    if (!output || !WaitUntilAsleepInANewCall(*output, 1s))
+    if (!test_pulse::output_held_up(getpid()))
       Premise("the library's output is held up on the stopped server");
     timed.startClock(std::move(frozen));
     frm.close();

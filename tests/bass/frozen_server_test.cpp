@@ -14,7 +14,6 @@
 #include "capture_session.h"
 #include "frozen_server.h"
 #include "library_threads.h"
-#include "process_state.h"
 #include "sound_servers.h"
 #include "speaker_flags.h"
 #include "wait_until.h"
@@ -53,10 +52,8 @@ TEST_P(ServerFrozen, FreeReturnsWithinASecondAndTheLibraryWorksOnceItAnswersAgai
   ASSERT_NO_FATAL_FAILURE(play_everywhere());
   {
     test_pulse::FrozenServer frozen(*server);
-    // The output held up on the stopped server, well before it would take it for gone.
-    const auto output = test_support::ThreadNamed(getpid(), "bass-output");
-    ASSERT_TRUE(output.has_value());
-    ASSERT_TRUE(test_support::WaitUntilAsleepInANewCall(*output, 1s));
+    // Well before the output would take the server for gone.
+    ASSERT_TRUE(test_pulse::output_held_up(getpid()));
     const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(BASS_Free(), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);

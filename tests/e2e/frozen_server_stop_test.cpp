@@ -8,7 +8,6 @@
 
 #include "file_bytes.h"
 #include "frozen_server.h"
-#include "process_state.h"
 #include "program_directory.h"
 #include "sound_servers.h"
 #include "wait_until.h"
@@ -37,10 +36,7 @@ TEST_P(FrozenServerStop, SigtermEndsTheProgramWithinASecondWithExitZero) {
       << test_support::ReadBytes(errors);
 
   test_pulse::FrozenServer frozen(*server);
-  // The library's output held up on the stopped server.
-  const auto output = test_support::ThreadNamed(program.pid(), "bass-output");
-  ASSERT_TRUE(output.has_value()) << test_support::ReadBytes(errors);
-  ASSERT_TRUE(test_support::WaitUntilAsleepInANewCall(*output, 1s));
+  ASSERT_TRUE(test_pulse::output_held_up(program.pid())) << test_support::ReadBytes(errors);
   const auto before = std::chrono::steady_clock::now();
   const int status = program.stop(SIGTERM, 10s);
   EXPECT_LT(std::chrono::steady_clock::now() - before, 1s) << test_support::ReadBytes(errors);

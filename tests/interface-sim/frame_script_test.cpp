@@ -97,8 +97,7 @@ TEST(FrameScript, ReadsARegularFileOfBoundedSizeAndRefusesAnythingElse) {
       EXPECT_EQ(steps.front().mask, 0x05) << c.name;
     } catch (const std::runtime_error& error) {
       ASSERT_NE(c.refusal, nullptr) << c.name << ": " << error.what();
-      EXPECT_EQ(std::string(error.what()), "script " + path.string() + ": " + c.refusal)
-          << c.name;
+      EXPECT_EQ(std::string(error.what()), "script " + path.string() + ": " + c.refusal) << c.name;
     }
   }
 }

@@ -153,7 +153,8 @@ TEST(Simulator, ReleasesTheLineOfAProgramThatWasKilledWhileHoldingItExclusive) {
   ASSERT_EQ(waitpid(program, &status, 0), program);
   ASSERT_TRUE(WIFSIGNALED(status)) << "the program could not hold the line";
 
-  EXPECT_TRUE(test_support::WaitUntil([&] { return test_support::ExclusiveHold(com1) != true; }, 2s))
+  EXPECT_TRUE(
+      test_support::WaitUntil([&] { return test_support::ExclusiveHold(com1) != true; }, 2s))
       << simulator.log();
   EXPECT_EQ(test_support::ExclusiveHold(com1), false);
   EXPECT_EQ(simulator.stop(), 0);

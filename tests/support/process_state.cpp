@@ -55,14 +55,21 @@ bool Stopped(pid_t pid) {
   return any;
 }
 
-bool WaitUntilAsleepInANewCall(const fs::path& task, std::chrono::milliseconds patience) {
-  const std::optional<long> before = VoluntarySwitches(task);
-  return before && WaitUntil(
-                       [&] {
-                         const std::optional<long> now = VoluntarySwitches(task);
-                         return now && *now > *before && TaskState(task) == 'S';
-                       },
-                       patience);
+bool WaitUntilHeldUp(const fs::path& task, std::chrono::milliseconds longestOwnWait,
+                     std::chrono::milliseconds patience) {
+  using Clock = std::chrono::steady_clock;
+  const std::optional<long> atStart = VoluntarySwitches(task);
+  Clock::time_point asleepSince = Clock::now();
+  return atStart && WaitUntil(
+                        [&] {
+                          const std::optional<long> now = VoluntarySwitches(task);
+                          if (!now || TaskState(task) != 'S') {
+                            asleepSince = Clock::now();
+                            return false;
+                          }
+                          return *now > *atStart || Clock::now() - asleepSince > longestOwnWait;
+                        },
+                        patience);
 }
 
 }  // namespace test_support

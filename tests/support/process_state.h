@@ -24,10 +24,12 @@ std::optional<char> TaskState(const std::filesystem::path& task);
 // Whether every thread of the process is stopped (by SIGSTOP, say); false once it is gone.
 bool Stopped(pid_t pid);
 
-// Waits until the task sleeps in a call that it made after this was called: it has gone to
-// sleep since (its count of voluntary switches grew), and is asleep now. False when
-// `patience` runs out first.
-[[nodiscard]] bool WaitUntilAsleepInANewCall(const std::filesystem::path& task,
-                                             std::chrono::milliseconds patience);
+// Waits until the task is held up in a call to something that no longer answers (a stopped
+// process, say, once it is stopped): asleep in a call it made after this was called, or
+// asleep in one call, without waking, for longer than `longestOwnWait`, the longest the task
+// ever waits of its own accord (a poll's timeout, say). False when `patience` runs out first.
+[[nodiscard]] bool WaitUntilHeldUp(const std::filesystem::path& task,
+                                   std::chrono::milliseconds longestOwnWait,
+                                   std::chrono::milliseconds patience);
 
 }  // namespace test_support
