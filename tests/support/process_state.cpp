@@ -19,11 +19,22 @@ std::optional<long> VoluntarySwitches(const fs::path& task) {
   return std::nullopt;
 }
 
-}  // namespace
-
+// The /proc directory of a process.
 fs::path TaskDirectory(pid_t pid) {
   return fs::path("/proc") / std::to_string(pid);
 }
+
+// The task's state letter (R running, S asleep, T stopped...), from "pid (comm) state ...";
+// the name may hold spaces and parentheses, so the state follows the last ')'.
+std::optional<char> TaskState(const fs::path& task) {
+  std::string stat;
+  std::getline(std::ifstream(task / "stat"), stat);
+  const std::size_t end = stat.rfind(')');
+  if (end == std::string::npos || end + 2 >= stat.size()) return std::nullopt;
+  return stat[end + 2];
+}
+
+}  // namespace
 
 std::optional<fs::path> ThreadNamed(pid_t pid, const std::string& name) {
   std::error_code error;
@@ -33,16 +44,6 @@ std::optional<fs::path> ThreadNamed(pid_t pid, const std::string& name) {
     if (comm == name) return task.path();
   }
   return std::nullopt;
-}
-
-std::optional<char> TaskState(const fs::path& task) {
-  // "pid (comm) state ...": the name may hold spaces and parentheses, the state follows the
-  // last ')'.
-  std::string stat;
-  std::getline(std::ifstream(task / "stat"), stat);
-  const std::size_t end = stat.rfind(')');
-  if (end == std::string::npos || end + 2 >= stat.size()) return std::nullopt;
-  return stat[end + 2];
 }
 
 bool Stopped(pid_t pid) {

@@ -9,17 +9,11 @@
 
 namespace test_support {
 
-// What /proc tells of a task, a process or one of its threads, for tests that must see
-// another task really held up before they go on.
+// What /proc tells of a process and its threads, for tests that must see another task
+// really held up before they go on.
 
-// The /proc directory of a process.
-std::filesystem::path TaskDirectory(pid_t pid);
 // The /proc directory of the thread of `pid` called `name`, when it has one.
 std::optional<std::filesystem::path> ThreadNamed(pid_t pid, const std::string& name);
-
-// The task's state letter (R running, S asleep, D in uninterruptible sleep, T stopped...);
-// nothing once it is gone.
-std::optional<char> TaskState(const std::filesystem::path& task);
 
 // Whether every thread of the process is stopped (by SIGSTOP, say); false once it is gone.
 bool Stopped(pid_t pid);
