@@ -83,7 +83,7 @@ class FrozenServerClose : public ControllerTest,
     if (!real.initialised()) std::_Exit(2);
     frm.show();
     real.Command1_Click(0);
-    if (!real.IsPlaying(0)) Premise("Kanaal 1 plays");
+    if (!real.channels().IsPlaying(0)) Premise("Kanaal 1 plays");
     auto frozen = std::make_unique<test_pulse::FrozenServer>(*server);
     if (!test_pulse::output_held_up(getpid()))
       Premise("the library's output is held up on the stopped server");
