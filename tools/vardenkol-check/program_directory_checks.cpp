@@ -47,6 +47,22 @@ bool InGroupDatabase(const std::string& user, gid_t group) {
   return std::find(ids.begin(), ids.end(), group) != ids.end();
 }
 
+// Links com1 to each serial adapter plugged in now, by its stable name.
+std::vector<std::string> LinkToAdapterCommands(const std::string& link) {
+  std::vector<std::string> commands;
+  std::error_code error;
+  for (const auto& adapter : fs::directory_iterator("/dev/serial/by-id", error)) {
+    commands.push_back("ln -sfn " + ShellWord(adapter.path().string()) + " " + ShellWord(link));
+  }
+  return commands;
+}
+
+std::string LinkToAdapterFix(const std::vector<std::string>& commands) {
+  return commands.empty() ? "plug the interface's serial adapter in, then link com1 to its name "
+                            "in /dev/serial/by-id/ (ln -sfn /dev/serial/by-id/NAME com1)"
+                          : "link com1 to the interface's adapter (one of these)";
+}
+
 Check PortProblemCheck(const PortProblem& problem, const std::string& failure,
                        const std::string& link) {
   const std::string subject = "port com1";
@@ -54,8 +70,10 @@ Check PortProblemCheck(const PortProblem& problem, const std::string& failure,
                             (problem.text.empty() ? "" : " (" + problem.text + ")");
   switch (problem.kind) {
     case PortProblem::Kind::LinkToNothing:
-      return Failed(subject, found, "plug the adapter in, or link com1 to where it is",
-                    {"ln -sfn /dev/serial/by-id/usb-YOUR-ADAPTER " + ShellWord(link)});
+    case PortProblem::Kind::NoSerialPort: {
+      const std::vector<std::string> commands = LinkToAdapterCommands(link);
+      return Failed(subject, found, LinkToAdapterFix(commands), commands);
+    }
     case PortProblem::Kind::NoPermission: {
       struct stat node {};
       stat(problem.device.c_str(), &node);
@@ -75,9 +93,6 @@ Check PortProblemCheck(const PortProblem& problem, const std::string& failure,
       return Failed(subject, found,
                     "end the program that holds " + problem.device + ": fuser -v " +
                         problem.device + " names it");
-    case PortProblem::Kind::NoSerialPort:
-      return Failed(subject, found, "link com1 to the interface's serial adapter",
-                    {"ln -sfn /dev/serial/by-id/usb-YOUR-ADAPTER " + ShellWord(link)});
     default:
       return Failed(subject, found, "link com1 to the interface's serial adapter");
   }
@@ -137,9 +152,9 @@ Check PortCheck(const std::string& programDirectory) {
   const std::string link = InDirectory(programDirectory, "com1");
   const std::string subject = "port com1";
   if (!fs::exists(fs::symlink_status(link))) {
+    const std::vector<std::string> commands = LinkToAdapterCommands(link);
     return Failed(subject, link + " is missing: the program would try /dev/ttyS0",
-                  "link it to the interface's adapter",
-                  {"ln -s /dev/serial/by-id/usb-YOUR-ADAPTER " + ShellWord(link)});
+                  LinkToAdapterFix(commands), commands);
   }
   ComPort port(programDirectory);
   try {
