@@ -46,6 +46,9 @@ void Controller::WatchOutput() {
   if (change == OutputWatch::Change::Lost) {
     status_.failed("sound server lost", std::chrono::system_clock::now());
   }
+  if (change == OutputWatch::Change::FewSpeakers) {
+    status_.failed(outputWatch_.sinkWarning(), std::chrono::system_clock::now());
+  }
   PublishStatus();
 }
 

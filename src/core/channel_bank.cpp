@@ -34,8 +34,10 @@ bool Controller::LoadChannel(int channel, const std::string& path) {
   platform_.audio.BASS_StreamFree(Chan.at(channel));
   Chan.at(channel) = platform_.audio.BASS_StreamCreateFile(path, SpeakerFlag.at(channel));
   if (Chan.at(channel) == 0) {
+    const std::string cause = platform_.audio.whyFileRefused(path);
     Report(Priority::Error, ChannelName(channel) + ": refused " + path + ", error code " +
-                                std::to_string(platform_.audio.BASS_ErrorGetCode()));
+                                std::to_string(platform_.audio.BASS_ErrorGetCode()) +
+                                (cause.empty() ? "" : " (" + cause + ")"));
     platform_.window.setOpenCaption(channel, "click here to open a file...");
     Error_("Can't play the file");
     return false;
