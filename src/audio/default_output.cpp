@@ -13,8 +13,8 @@ namespace vardenkol {
 namespace {
 
 constexpr std::array<const char*, 8> kSevenOne = {
-    "front-left", "front-right", "rear-left", "rear-right",
-    "front-center", "lfe", "side-left", "side-right",
+    "front-left",   "front-right", "rear-left", "rear-right",
+    "front-center", "lfe",         "side-left", "side-right",
 };
 
 // The text field `key` of an ALSA configuration node; empty when it has none.
@@ -57,16 +57,26 @@ std::variant<DefaultDefinition, int> ReadDefaultDefinition() {
 
 std::string PositionName(unsigned position) {
   switch (position) {
-    case SND_CHMAP_FL: return "front-left";
-    case SND_CHMAP_FR: return "front-right";
-    case SND_CHMAP_RL: return "rear-left";
-    case SND_CHMAP_RR: return "rear-right";
-    case SND_CHMAP_FC: return "front-center";
-    case SND_CHMAP_LFE: return "lfe";
-    case SND_CHMAP_SL: return "side-left";
-    case SND_CHMAP_SR: return "side-right";
-    case SND_CHMAP_MONO: return "mono";
-    default: return snd_pcm_chmap_name(static_cast<snd_pcm_chmap_position>(position));
+    case SND_CHMAP_FL:
+      return "front-left";
+    case SND_CHMAP_FR:
+      return "front-right";
+    case SND_CHMAP_RL:
+      return "rear-left";
+    case SND_CHMAP_RR:
+      return "rear-right";
+    case SND_CHMAP_FC:
+      return "front-center";
+    case SND_CHMAP_LFE:
+      return "lfe";
+    case SND_CHMAP_SL:
+      return "side-left";
+    case SND_CHMAP_SR:
+      return "side-right";
+    case SND_CHMAP_MONO:
+      return "mono";
+    default:
+      return snd_pcm_chmap_name(static_cast<snd_pcm_chmap_position>(position));
   }
 }
 
@@ -117,18 +127,18 @@ DefaultOutput FindDefaultOutput(std::chrono::milliseconds patience, bool openDev
   const auto read = ReadDefaultDefinition();
   if (const int* error = std::get_if<int>(&read)) {
     output.route = "ALSA's default device leads nowhere";
-    output.error = std::string("ALSA's default device cannot be resolved (") + snd_strerror(*error) +
-                   "): no sound card, and no sound server's plugin";
+    output.error = std::string("ALSA's default device cannot be resolved (") +
+                   snd_strerror(*error) + "): no sound card, and no sound server's plugin";
     return output;
   }
   const DefaultDefinition* definition = &std::get<DefaultDefinition>(read);
   if (definition->type == "pulse" || definition->type == "pipewire") {
     output.kind = DefaultOutput::Kind::SoundServer;
     output.serverAddress = definition->server;
-    output.route = "ALSA's default is the " + definition->type + " plugin (" +
-                   (definition->server.empty() ? "the session's server"
-                                               : "server " + definition->server) +
-                   ")";
+    output.route =
+        "ALSA's default is the " + definition->type + " plugin (" +
+        (definition->server.empty() ? "the session's server" : "server " + definition->server) +
+        ")";
     // PipeWire's own plugin reaches the same graph that its pulse compatibility shows.
     ReadSink(output, definition->type == "pulse" ? definition->device : "", patience);
     return output;

@@ -14,11 +14,11 @@ namespace vardenkol {
 struct DefaultOutput {
   enum class Kind { SoundServer, Device };
   Kind kind = Kind::Device;
-  std::string route;   // in words: "ALSA's default is the pulse plugin (server unix:...)"
+  std::string route;  // in words: "ALSA's default is the pulse plugin (server unix:...)"
   bool reached = false;
-  std::string error;   // why it was not reached
-  std::string server;  // the server's name and version
-  std::string name;    // the sink, or ALSA's device
+  std::string error;                   // why it was not reached
+  std::string server;                  // the server's name and version
+  std::string name;                    // the sink, or ALSA's device
   std::vector<std::string> positions;  // of each channel, as "front-left", "lfe"...
   std::optional<std::uint32_t> card;   // the server's card of the sink
   std::string serverAddress;           // as the plugin names it; empty for the session's

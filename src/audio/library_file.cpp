@@ -56,7 +56,7 @@ std::string Bytes(std::uint64_t count) {
 
 // The ELF header of this program's own executable: its class, byte order and machine are
 // the architecture a library must have to load here.
-bool OwnHeader(ElfW(Ehdr)& header) {
+bool OwnHeader(ElfW(Ehdr) & header) {
   const OpenFile self("/proc/self/exe");
   return self.fd() >= 0 && self.read(&header, sizeof header, 0);
 }
@@ -72,8 +72,7 @@ std::string WhyNoCompleteLibrary(const std::string& path) {
   const auto size = static_cast<std::uint64_t>(status.st_size);
 
   ElfW(Ehdr) header{};
-  if (!file.read(&header, sizeof header, 0) ||
-      std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) {
+  if (!file.read(&header, sizeof header, 0) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) {
     return path + " is no shared library (" + Bytes(size) + ", no ELF header)";
   }
   ElfW(Ehdr) own{};
@@ -92,7 +91,7 @@ std::string WhyNoCompleteLibrary(const std::string& path) {
   if (!file.read(segments.data(), segments.size() * sizeof(ElfW(Phdr)), header.e_phoff)) {
     return path + " cannot be read";
   }
-  for (const ElfW(Phdr)& segment : segments) {
+  for (const ElfW(Phdr) & segment : segments) {
     if (!Within(segment.p_offset, 1, segment.p_filesz, size)) {
       return path + " is cut short: it holds " + Bytes(size) + ", its segments need " +
              Bytes(segment.p_offset + segment.p_filesz);
@@ -108,7 +107,7 @@ std::string WhyNoCompleteLibrary(const std::string& path) {
   if (!file.read(sections.data(), sections.size() * sizeof(ElfW(Shdr)), header.e_shoff)) {
     return path + " cannot be read";
   }
-  for (const ElfW(Shdr)& section : sections) {
+  for (const ElfW(Shdr) & section : sections) {
     if (section.sh_type != SHT_NOBITS && !Within(section.sh_offset, 1, section.sh_size, size)) {
       return path + " is cut short: it holds " + Bytes(size) + ", its sections need " +
              Bytes(section.sh_offset + section.sh_size);

@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace vardenkol {
 namespace {
@@ -31,6 +33,19 @@ std::string UserName(uid_t uid) {
 std::string GroupName(gid_t gid) {
   const group* entry = getgrgid(gid);
   return entry != nullptr ? entry->gr_name : "gid " + std::to_string(gid);
+}
+
+bool InGroupDatabase(const std::string& user, gid_t group) {
+  const passwd* entry = getpwnam(user.c_str());
+  if (entry == nullptr) return false;
+  int count = 64;
+  std::vector<gid_t> ids(static_cast<std::size_t>(count));
+  if (getgrouplist(user.c_str(), entry->pw_gid, ids.data(), &count) < 0) {
+    ids.resize(static_cast<std::size_t>(count));
+    if (getgrouplist(user.c_str(), entry->pw_gid, ids.data(), &count) < 0) return false;
+  }
+  ids.resize(static_cast<std::size_t>(count));
+  return std::find(ids.begin(), ids.end(), group) != ids.end();
 }
 
 std::optional<PortLock> PortLockHolder(const std::string& device) {
@@ -56,7 +71,8 @@ std::optional<PortLock> PortLockHolder(const std::string& device) {
 PortProblem FindPortProblem(const std::string& path) {
   using Kind = PortProblem::Kind;
   struct stat entry {};
-  if (lstat(path.c_str(), &entry) != 0) return Problem(Kind::Missing, "missing: nothing at " + path);
+  if (lstat(path.c_str(), &entry) != 0)
+    return Problem(Kind::Missing, "missing: nothing at " + path);
   std::error_code error;
   const fs::path device = fs::canonical(path, error);
   if (error) {

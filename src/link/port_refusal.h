@@ -35,5 +35,7 @@ std::string PortRefusal(const std::string& path);
 // The user's name, or "uid N"; the group's name, or "gid N".
 std::string UserName(uid_t uid);
 std::string GroupName(gid_t gid);
+// Whether the group database puts `user` in `group`, which a session has from its next login.
+bool InGroupDatabase(const std::string& user, gid_t group);
 
 }  // namespace vardenkol

@@ -43,8 +43,7 @@ std::size_t SegmentsEnd(std::string& bytes) {
   const Header& header = HeaderOf(bytes);
   std::size_t end = 0;
   for (int at = 0; at < header.e_phnum; ++at) {
-    const auto* segment =
-        reinterpret_cast<const ElfW(Phdr)*>(bytes.data() + header.e_phoff) + at;
+    const auto* segment = reinterpret_cast<const ElfW(Phdr)*>(bytes.data() + header.e_phoff) + at;
     end = std::max<std::size_t>(end, segment->p_offset + segment->p_filesz);
   }
   return end;
@@ -58,8 +57,8 @@ const Damage kDamages[] = {
      "segment table lies outside"},
     {"CutOneByteShortOfItsSegments",
      [](std::string& bytes) { bytes.resize(SegmentsEnd(bytes) - 1); }, "is cut short"},
-    {"CutOneByteShortOfItsSectionTable",
-     [](std::string& bytes) { bytes.resize(bytes.size() - 1); }, "section table lies outside"},
+    {"CutOneByteShortOfItsSectionTable", [](std::string& bytes) { bytes.resize(bytes.size() - 1); },
+     "section table lies outside"},
     {"Empty", [](std::string& bytes) { bytes.clear(); }, "no ELF header"},
     {"AnotherMachine", [](std::string& bytes) { HeaderOf(bytes).e_machine ^= 0x5a; },
      "another architecture"},
@@ -68,8 +67,7 @@ const Damage kDamages[] = {
      "another architecture"},
     {"AnExecutable", [](std::string& bytes) { HeaderOf(bytes).e_type = ET_EXEC; },
      "no shared library"},
-    {"SegmentTableFarAway",
-     [](std::string& bytes) { HeaderOf(bytes).e_phoff = bytes.size() * 2; },
+    {"SegmentTableFarAway", [](std::string& bytes) { HeaderOf(bytes).e_phoff = bytes.size() * 2; },
      "segment table lies outside"},
     {"ASegmentBeyondTheEnd",
      [](std::string& bytes) {

@@ -127,37 +127,38 @@ TEST_P(RefusedSound, IsJournalledWithItsCause) {
   EXPECT_FALSE(loaded);
   const auto refused = journal.startingWith("Kanaal 1: refused " + path);
   ASSERT_EQ(refused.size(), 1u);
-  EXPECT_EQ(refused[0].text, "Kanaal 1: refused " + path + ", error code 2 (" +
-                                 GetParam().cause + ")");
+  EXPECT_EQ(refused[0].text,
+            "Kanaal 1: refused " + path + ", error code 2 (" + GetParam().cause + ")");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, RefusedSound,
-    ::testing::Values(
-        Refusal{"Missing",
-                [](const std::filesystem::path& at) { return (at / "gone.wav").string(); },
-                "missing"},
-        Refusal{"Fifo",
-                [](const std::filesystem::path& at) {
-                  const std::string fifo = (at / "pipe.wav").string();
-                  EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-                  return fifo;
-                },
-                "a FIFO, no regular file"},
-        Refusal{"Directory",
-                [](const std::filesystem::path& at) {
-                  std::filesystem::create_directory(at / "folder.wav");
-                  return (at / "folder.wav").string();
-                },
-                "a directory, no regular file"},
-        Refusal{"Unreadable",
-                [](const std::filesystem::path& at) {
-                  const std::string path = Tone(at);
-                  std::filesystem::permissions(path, std::filesystem::perms::none);
-                  return path;
-                },
-                "permission denied", false, false},
-        Refusal{"TooManyOpenFiles", Tone, "too many open files", true}),
+    ::testing::Values(Refusal{"Missing",
+                              [](const std::filesystem::path& at) {
+                                return (at / "gone.wav").string();
+                              },
+                              "missing"},
+                      Refusal{"Fifo",
+                              [](const std::filesystem::path& at) {
+                                const std::string fifo = (at / "pipe.wav").string();
+                                EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+                                return fifo;
+                              },
+                              "a FIFO, no regular file"},
+                      Refusal{"Directory",
+                              [](const std::filesystem::path& at) {
+                                std::filesystem::create_directory(at / "folder.wav");
+                                return (at / "folder.wav").string();
+                              },
+                              "a directory, no regular file"},
+                      Refusal{"Unreadable",
+                              [](const std::filesystem::path& at) {
+                                const std::string path = Tone(at);
+                                std::filesystem::permissions(path, std::filesystem::perms::none);
+                                return path;
+                              },
+                              "permission denied", false, false},
+                      Refusal{"TooManyOpenFiles", Tone, "too many open files", true}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(OnAServer, ASevenOneSinkGetsNoWarning) {
@@ -219,8 +220,10 @@ TEST(OutputWatchSink, AsksAtTheStartAndAfterEachReturnAndWarnsOnceAnAnswer) {
   FakeJournal journal;
   OutputWatch watch(journal);
   ScriptedOutput audio;
-  audio.sink = {"speakers", 8, "front-left,front-right,rear-left,rear-right,front-center,lfe,"
-                               "side-left,side-right", true};
+  audio.sink = {"speakers", 8,
+                "front-left,front-right,rear-left,rear-right,front-center,lfe,"
+                "side-left,side-right",
+                true};
   OutputWatch::Clock::time_point now{};
   const auto look = [&] {
     now += OutputWatch::kLookInterval;

@@ -10,14 +10,17 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
 
 #include "file_bytes.h"
+#include "link/port_refusal.h"
 #include "program_directory.h"
 #include "raw_pseudo_terminal.h"
 #include "sound_servers.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -29,6 +32,7 @@ struct Situation {
   const fs::path& home;
   const fs::path& prefix;
   test_support::Environment& environment;
+  std::unique_ptr<e2e::RunningProgram>& program;
 };
 
 struct CheckCase {
@@ -63,7 +67,7 @@ void Configure(const std::string& name, const fs::path& path, const fs::path& pr
 struct Verdict {
   int status = -1;
   std::set<std::string> failing;
-  std::vector<std::string> commands;
+  std::map<std::string, std::vector<std::string>> commands;  // of each failed check
   std::string output;
 };
 
@@ -110,9 +114,13 @@ class InstallerCheck
     verdict.status = process.stop(0, std::chrono::seconds(20));
     verdict.output = test_support::ReadBytes(log);
     std::istringstream lines(verdict.output);
+    std::string subject;
     for (std::string line; std::getline(lines, line);) {
-      if (line.starts_with("[FAIL] ")) verdict.failing.insert(line.substr(7, line.find(':') - 7));
-      if (line.starts_with("         run: ")) verdict.commands.push_back(line.substr(14));
+      if (line.starts_with("[FAIL] ")) {
+        subject = line.substr(7, line.find(':') - 7);
+        verdict.failing.insert(subject);
+      }
+      if (line.starts_with("         run: ")) verdict.commands[subject].push_back(line.substr(14));
     }
     return verdict;
   }
@@ -137,6 +145,7 @@ class InstallerCheck
   test_support::TemporaryDirectory home_{"check-home"};
   test_support::TemporaryDirectory prefix_{"check-prefix"};
   test_support::Environment environment_;
+  std::unique_ptr<e2e::RunningProgram> program_;
 };
 
 // This machine's own grant, which no case arranges.
@@ -146,17 +155,18 @@ bool TakeRealTime(Verdict& verdict) {
 
 TEST_P(InstallerCheck, GivesTheVerdictOfItsSituation) {
   const CheckCase& situation = std::get<1>(GetParam());
-  situation.arrange({*server_, directory_, home(), prefix(), environment_});
+  situation.arrange({*server_, directory_, home(), prefix(), environment_, program_});
   Verdict verdict = check();
   const bool realTimeGranted = TakeRealTime(verdict);
   EXPECT_EQ(verdict.failing, situation.failing) << verdict.output;
-  EXPECT_EQ(verdict.status, situation.failing.empty() && realTimeGranted ? 0 : 1)
-      << verdict.output;
+  EXPECT_EQ(verdict.status, situation.failing.empty() && realTimeGranted ? 0 : 1) << verdict.output;
   EXPECT_NE(verdict.output.find(situation.says), std::string::npos) << verdict.output;
   if (!situation.fixRuns) return;
 
-  ASSERT_FALSE(verdict.commands.empty()) << verdict.output;
-  run(verdict.commands);
+  for (const std::string& subject : situation.failing) {
+    ASSERT_FALSE(verdict.commands[subject].empty()) << verdict.output;
+    run(verdict.commands[subject]);
+  }
   Verdict after = check();
   TakeRealTime(after);
   EXPECT_EQ(after.failing, std::set<std::string>{}) << after.output;
@@ -176,8 +186,8 @@ void ChooseForKanaalThree(const Situation& at, const fs::path& sound) {
 }
 
 void AddStereoSink(const Situation& at) {
-  RunWith(at.server, {"pactl", "load-module", "module-null-sink", "sink_name=stereo",
-                      "channels=2", "channel_map=front-left,front-right"});
+  RunWith(at.server, {"pactl", "load-module", "module-null-sink", "sink_name=stereo", "channels=2",
+                      "channel_map=front-left,front-right"});
 }
 
 // ALSA's default as `definition`, for the check alone.
@@ -188,7 +198,10 @@ void AlsaDefault(const Situation& at, const std::string& definition) {
 }
 
 const CheckCase kCases[] = {
-    {"SevenOneSinkAndEverythingInPlace", [](const Situation&) {}, {}, "all checks passed"},
+    {"SevenOneSinkAndEverythingInPlace",
+     [](const Situation&) {},
+     {},
+     "one speaker for each channel"},
     {"StereoSink",
      [](const Situation& at) {
        AddStereoSink(at);
@@ -200,8 +213,8 @@ const CheckCase kCases[] = {
     {"AlsaDefaultOnAStereoSink",
      [](const Situation& at) {
        AddStereoSink(at);
-       AlsaDefault(at, "{ type pulse server \"" + at.server.server_address() +
-                           "\" device \"stereo\" }");
+       AlsaDefault(
+           at, "{ type pulse server \"" + at.server.server_address() + "\" device \"stereo\" }");
      },
      {"default output"},
      "stereo, 2 channels"},
@@ -221,7 +234,8 @@ const CheckCase kCases[] = {
      {"port com1"},
      "which does not exist"},
     // The program refuses both, for want of a terminal ("Inappropriate ioctl for device").
-    {"ComOneOnDevZero", [](const Situation& at) { LinkComOne(at, "/dev/zero"); },
+    {"ComOneOnDevZero",
+     [](const Situation& at) { LinkComOne(at, "/dev/zero"); },
      {"port com1"},
      "no serial port: /dev/zero is no terminal device"},
     {"ComOneOnAFifo",
@@ -232,6 +246,17 @@ const CheckCase kCases[] = {
      },
      {"port com1"},
      "is no terminal device"},
+    // As the installer runs it after the install, with the program started at login.
+    {"ComOneHeldByTheRunningProgram",
+     [](const Situation& at) {
+       at.program = std::make_unique<e2e::RunningProgram>(at.directory, at.server);
+       const std::string device = fs::canonical(at.directory.path() / "com1").string();
+       ASSERT_TRUE(test_support::WaitUntil([&] {
+         return vardenkol::PortLockHolder(device).has_value();
+       })) << at.program->errors();
+     },
+     {},
+     "held by the running program"},
     {"ASoundThatIsNotASound",
      [](const Situation& at) {
        test_support::WriteBytes(at.directory.path() / "kanaal5.wav", "RIFF, but not a sound");
@@ -246,7 +271,8 @@ const CheckCase kCases[] = {
      },
      {"Kanaal 3"},
      "pipe.wav: a FIFO, no regular file"},
-    {"ASoundThatIsADevice", [](const Situation& at) { ChooseForKanaalThree(at, "/dev/zero"); },
+    {"ASoundThatIsADevice",
+     [](const Situation& at) { ChooseForKanaalThree(at, "/dev/zero"); },
      {"Kanaal 3"},
      "/dev/zero: a character device, no regular file"},
     {"SettingsThatAreAFifo",
@@ -258,8 +284,7 @@ const CheckCase kCases[] = {
      "settings.dat cannot be read: a FIFO, no regular file"},
     {"SettingsOfOneTenMegabyteLine",
      [](const Situation& at) {
-       test_support::WriteBytes(at.directory.path() / "settings.dat",
-                                std::string(10 << 20, 'a'));
+       test_support::WriteBytes(at.directory.path() / "settings.dat", std::string(10 << 20, 'a'));
      },
      {"settings"},
      "line 1 is longer than 32768 bytes"},

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "audio/bass_library.h"
@@ -29,22 +30,12 @@ constexpr std::uint32_t kBassVersion = 0x00010002;
 constexpr const char* kLineSettings = "19200,N,8,1";
 // Debian's group for serial ports.
 constexpr const char* kSerialGroup = "dialout";
-constexpr const char* kChooseAgain = "choose the sounds again in the program and press "
-                                     "\"Instellingen opslaan\"";
+constexpr const char* kChooseAgain =
+    "choose the sounds again in the program and press "
+    "\"Instellingen opslaan\"";
 
 std::string InDirectory(const std::string& directory, const std::string& name) {
   return (fs::path(directory) / name).string();
-}
-
-bool InGroupDatabase(const std::string& user, gid_t group) {
-  int count = 64;
-  std::vector<gid_t> ids(static_cast<std::size_t>(count));
-  if (getgrouplist(user.c_str(), getgid(), ids.data(), &count) < 0) {
-    ids.resize(static_cast<std::size_t>(count));
-    getgrouplist(user.c_str(), getgid(), ids.data(), &count);
-  }
-  ids.resize(static_cast<std::size_t>(std::max(count, 0)));
-  return std::find(ids.begin(), ids.end(), group) != ids.end();
 }
 
 // Links com1 to each serial adapter plugged in now, by its stable name.
@@ -61,6 +52,13 @@ std::string LinkToAdapterFix(const std::vector<std::string>& commands) {
   return commands.empty() ? "plug the interface's serial adapter in, then link com1 to its name "
                             "in /dev/serial/by-id/ (ln -sfn /dev/serial/by-id/NAME com1)"
                           : "link com1 to the interface's adapter (one of these)";
+}
+
+// Whether process `pid` is this program (of any user).
+bool IsTheProgram(long pid) {
+  std::string command;
+  std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/cmdline"), command, '\0');
+  return fs::path(command).filename() == "vardenkol-audio-control";
 }
 
 Check PortProblemCheck(const PortProblem& problem, const std::string& failure,
@@ -82,12 +80,17 @@ Check PortProblemCheck(const PortProblem& problem, const std::string& failure,
           {problem.device, user, node.st_gid, node.st_mode, InGroupDatabase(user, node.st_gid)});
     }
     case PortProblem::Kind::Locked:
+      // Checked while the program runs, as it should after the install.
+      if (problem.lock->owner == getuid() && IsTheProgram(problem.lock->pid)) {
+        return Passed(subject, link + " -> " + problem.device +
+                                   ": held by the running program (process " +
+                                   std::to_string(problem.lock->pid) + ")");
+      }
       return Failed(subject, found,
                     "end the program that holds the port (process " +
-                        std::to_string(problem.lock->pid) + " of " +
-                        UserName(problem.lock->owner) + "), then start this one again",
-                    {(problem.lock->owner == getuid() ? std::string("kill ")
-                                                      : AsRoot("kill ")) +
+                        std::to_string(problem.lock->pid) + " of " + UserName(problem.lock->owner) +
+                        "), then start this one again",
+                    {(problem.lock->owner == getuid() ? std::string("kill ") : AsRoot("kill ")) +
                      std::to_string(problem.lock->pid)});
     case PortProblem::Kind::Busy:
       return Failed(subject, found,
@@ -181,8 +184,8 @@ Check NoPermissionCheck(const PortAccess& access) {
       return Failed(subject, found + " (" + access.user + " joined it since logging in)",
                     "log out and log in again (or restart the PC)");
     }
-    return Failed(subject, found, "put " + access.user + " in group " + group +
-                                      ", then log in again",
+    return Failed(subject, found,
+                  "put " + access.user + " in group " + group + ", then log in again",
                   {AsRoot("usermod -aG " + group + " " + access.user)});
   }
   // Joining root's group would open far more than the port: give the port a group of its own.
@@ -195,8 +198,8 @@ Check NoPermissionCheck(const PortAccess& access) {
                                    "/etc/udev/rules.d/70-vardenkol-com1.rules"));
     commands.push_back(AsRoot("udevadm trigger --action=add " + ShellWord(access.device)));
   } else {
-    commands.push_back(AsRoot("chgrp " + std::string(kSerialGroup) + " " +
-                              ShellWord(access.device)));
+    commands.push_back(
+        AsRoot("chgrp " + std::string(kSerialGroup) + " " + ShellWord(access.device)));
     commands.push_back(AsRoot("chmod g+rw " + ShellWord(access.device)));
   }
   const bool inSerialGroup = [&] {
@@ -232,8 +235,8 @@ std::vector<Check> SoundChecks(const std::string& programDirectory) {
   const std::optional<std::vector<std::string>> fields = SettingsFile(settingsPath).readFields();
   if (!fields) return {Failed("settings", settingsPath + " cannot be read", kChooseAgain)};
   if (checks.empty()) {
-    checks.push_back(Passed("settings", settingsPath + ", " + std::to_string(fields->size()) +
-                                            " channel line(s)"));
+    checks.push_back(Passed(
+        "settings", settingsPath + ", " + std::to_string(fields->size()) + " channel line(s)"));
   }
   for (std::size_t channel = 0; channel < fields->size(); ++channel) {
     const std::string& path = (*fields)[channel];
@@ -242,8 +245,8 @@ std::vector<Check> SoundChecks(const std::string& programDirectory) {
       checks.push_back(Passed(subject, "no sound chosen"));
       continue;
     }
-    const std::string fix = "choose another sound for " + subject +
-                            " and press \"Instellingen opslaan\"";
+    const std::string fix =
+        "choose another sound for " + subject + " and press \"Instellingen opslaan\"";
     if (const std::string why = WhySoundFileUnreadable(path); !why.empty()) {
       checks.push_back(Failed(subject, path + ": " + why, fix));
       continue;

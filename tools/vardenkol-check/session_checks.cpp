@@ -11,7 +11,6 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
-#include <vector>
 
 #include "bass.h"
 #include "link/port_refusal.h"
@@ -46,20 +45,6 @@ int GrantedPriority() {
     }
   }).join();
   return granted;
-}
-
-// The groups the database gives `user`, whether or not this session has them yet.
-std::vector<std::string> GroupsOf(const std::string& user) {
-  int count = 64;
-  std::vector<gid_t> ids(static_cast<std::size_t>(count));
-  if (getgrouplist(user.c_str(), getgid(), ids.data(), &count) < 0) {
-    ids.resize(static_cast<std::size_t>(count));
-    getgrouplist(user.c_str(), getgid(), ids.data(), &count);
-  }
-  ids.resize(static_cast<std::size_t>(std::max(count, 0)));
-  std::vector<std::string> names;
-  for (const gid_t id : ids) names.push_back(GroupName(id));
-  return names;
 }
 
 std::vector<fs::path> LimitsFiles() {
@@ -111,8 +96,11 @@ RealTimeFacts FindRealTimeFacts() {
   RealTimeFacts facts;
   facts.user = UserName(getuid());
   facts.granted = GrantedPriority();
-  const std::vector<std::string> groups = GroupsOf(facts.user);
-  facts.inAudioGroup = std::find(groups.begin(), groups.end(), "audio") != groups.end();
+  const auto inGroup = [&](const std::string& name) {
+    const group* entry = getgrnam(name.c_str());
+    return entry != nullptr && InGroupDatabase(facts.user, entry->gr_gid);
+  };
+  facts.inAudioGroup = inGroup("audio");
   for (const fs::path& file : LimitsFiles()) {
     std::ifstream lines(file);
     for (std::string line; std::getline(lines, line);) {
@@ -121,10 +109,8 @@ RealTimeFacts FindRealTimeFacts() {
       if (!(words >> domain >> type >> item >> value) || domain.starts_with("#")) continue;
       if (item != "rtprio" || type == "hard" || value == "0") continue;
       if (domain == "@audio") facts.audioGroupLimit = true;
-      const bool covers =
-          domain == "*" || domain == facts.user ||
-          (domain.starts_with("@") &&
-           std::find(groups.begin(), groups.end(), domain.substr(1)) != groups.end());
+      const bool covers = domain == "*" || domain == facts.user ||
+                          (domain.starts_with("@") && inGroup(domain.substr(1)));
       if (covers && !facts.userLimit) facts.userLimit = file.string() + ": " + line;
     }
   }

@@ -11,9 +11,9 @@ namespace vardenkol::check {
 // What a real-time check goes by: the grant itself, and what would give it.
 struct RealTimeFacts {
   std::string user;
-  int granted = 0;                 // the priority a new thread gets; 0 when refused
-  bool inAudioGroup = false;       // by the group database, whether or not this session has it
-  bool audioGroupLimit = false;    // a limits file gives @audio a real-time priority
+  int granted = 0;               // the priority a new thread gets; 0 when refused
+  bool inAudioGroup = false;     // by the group database, whether or not this session has it
+  bool audioGroupLimit = false;  // a limits file gives @audio a real-time priority
   std::optional<std::string> userLimit;  // the limits line that covers this user, if one does
 };
 RealTimeFacts FindRealTimeFacts();

@@ -52,9 +52,8 @@ std::vector<Check> SoundServerChecks() {
       "make the sound server ALSA's default: install pipewire-alsa, or libasound2-plugins and "
       "a running PulseAudio";
   // A card itself can be the output too, as long as it has the eight speakers.
-  std::vector<Check> checks = {
-      Passed("sound server", server ? output.route + ": " + output.server
-                                    : "not in the way: " + output.route)};
+  std::vector<Check> checks = {Passed("sound server", server ? output.route + ": " + output.server
+                                                             : "not in the way: " + output.route)};
   if (!output.reached) {
     checks.push_back(Failed(subject, output.error,
                             server ? "make the card the server's default output: pactl "
@@ -70,8 +69,7 @@ std::vector<Check> SoundServerChecks() {
     checks.push_back(Failed(subject, found + ": not one speaker for each of eight channels",
                             notServer + ", or connect a 7.1 card"));
   } else {
-    checks.push_back(Failed(subject,
-                            found + ": the server would mix the eight speakers into these",
+    checks.push_back(Failed(subject, found + ": the server would mix the eight speakers into these",
                             ProfileFix(output), ProfileCommands(output)));
   }
   return checks;
