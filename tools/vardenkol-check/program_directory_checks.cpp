@@ -31,8 +31,7 @@ constexpr const char* kLineSettings = "19200,N,8,1";
 // Debian's group for serial ports.
 constexpr const char* kSerialGroup = "dialout";
 constexpr const char* kChooseAgain =
-    "choose the sounds again in the program and press "
-    "\"Instellingen opslaan\"";
+    "choose the sounds again in the program and press \"Instellingen opslaan\"";
 
 std::string InDirectory(const std::string& directory, const std::string& name) {
   return (fs::path(directory) / name).string();
