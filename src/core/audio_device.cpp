@@ -27,8 +27,9 @@ void Controller::AudioDeviceStep() {
   try {
     platform_.audio.load(library);
     rightVersion = platform_.audio.BASS_GetVersion() == kBassVersion21;
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
     // A library that cannot be loaded or called counts as a wrong version.
+    Report(Priority::Error, std::string("bass.dll refused: ") + failure.what());
   }
   if (!rightVersion) Fatal("BASS version 2.1 was not loaded", "Incorrect BASS.DLL", BoxIcon::None);
 

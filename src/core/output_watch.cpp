@@ -75,8 +75,9 @@ bool OutputWatch::sinkAnswered() {
                      std::to_string(sink->channels) + " channels (" + sink->positions +
                      "), not the eight speakers of 7.1: the server mixes the eight channels "
                      "into these");
-  sinkWarning_ = "sink " + sink->name + " has " + std::to_string(sink->channels) +
-                 " channels, not 7.1";
+  sinkWarning_ = "sink " + sink->name + " has " +
+                 (sink->channels == 8 ? std::string("other speakers than 7.1")
+                                      : std::to_string(sink->channels) + " channels, not 7.1");
   return true;
 }
 

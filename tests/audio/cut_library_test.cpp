@@ -89,7 +89,8 @@ class DamagedLibrary : public ControllerTest, public ::testing::WithParamInterfa
   const std::string library_path = (directory / "bass.dll").string();
   BassLibrary library;
   Controller realController{directory.string(),
-                            Platform{window, boxes, dialog, port, library, settings, events, exit}};
+                            Platform{window, boxes, dialog, port, library, settings, events, exit,
+                                     journal}};
 };
 
 TEST_P(DamagedLibrary, IsRefusedBeforeItIsLoaded) {
@@ -103,7 +104,7 @@ TEST_P(DamagedLibrary, IsRefusedBeforeItIsLoaded) {
   EXPECT_THROW(library.BASS_GetVersion(), Failure);
 }
 
-TEST_P(DamagedLibrary, GetsTheWrongLibraryBoxAtStartUp) {
+TEST_P(DamagedLibrary, GetsTheWrongLibraryBoxAtStartUpAndItsReasonInTheJournal) {
   int exitCode = 0;
   try {
     realController.Form_Load();
@@ -113,6 +114,10 @@ TEST_P(DamagedLibrary, GetsTheWrongLibraryBoxAtStartUp) {
   EXPECT_EQ(exitCode, 1);
   EXPECT_THAT(boxes.shown, ::testing::ElementsAre(ShownBox{"BASS version 2.1 was not loaded",
                                                            "Incorrect BASS.DLL", BoxIcon::None}));
+  // The journal tells why, before the box.
+  const auto refused = journal.startingWith("bass.dll refused: ");
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_THAT(refused[0].text, ::testing::HasSubstr(GetParam().reason));
 }
 
 INSTANTIATE_TEST_SUITE_P(Copies, DamagedLibrary, ::testing::ValuesIn(kDamages),
