@@ -27,8 +27,9 @@ void Controller::AudioDeviceStep() {
   try {
     platform_.audio.load(library);
     rightVersion = platform_.audio.BASS_GetVersion() == kBassVersion21;
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
     // A library that cannot be loaded or called counts as a wrong version.
+    Report(Priority::Error, std::string("bass.dll refused: ") + failure.what());
   }
   if (!rightVersion) Fatal("BASS version 2.1 was not loaded", "Incorrect BASS.DLL", BoxIcon::None);
 
@@ -43,9 +44,13 @@ void Controller::AudioDeviceStep() {
 void Controller::WatchOutput() {
   const OutputWatch::Change change = outputWatch_.look(platform_.audio, platform_.events.now());
   if (change == OutputWatch::Change::None) return;
-  outputGone_ = change == OutputWatch::Change::Lost;
-  toldNotPlayed_ = 0;
-  if (outputGone_) reporter_.status().failed("sound server lost", reporter_.timeOfDay());
+  if (change == OutputWatch::Change::FewSpeakers) {
+    reporter_.status().failed(outputWatch_.sinkWarning(), reporter_.timeOfDay());
+  } else {
+    outputGone_ = change == OutputWatch::Change::Lost;
+    toldNotPlayed_ = 0;
+    if (outputGone_) reporter_.status().failed("sound server lost", reporter_.timeOfDay());
+  }
   PublishStatus();
 }
 

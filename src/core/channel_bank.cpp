@@ -33,8 +33,10 @@ bool ChannelBank::LoadChannel(int channel, const std::string& path) {
   Chan_.at(channel) = audio_.BASS_StreamCreateFile(path, SpeakerFlag_.at(channel));
   if (Chan_.at(channel) == 0) {
     const int code = audio_.BASS_ErrorGetCode();
+    const std::string cause = audio_.whyFileRefused(path);
     reporter_.write(Priority::Error, ChannelName(channel) + ": refused " + path + ", error code " +
-                                         std::to_string(code));
+                                         std::to_string(code) +
+                                         (cause.empty() ? "" : " (" + cause + ")"));
     window_.setOpenCaption(channel, "click here to open a file...");
     reporter_.Error_("Can't play the file", code);
     return false;
