@@ -11,6 +11,7 @@
 #include "app/program_directory.h"
 #include "app/program_start.h"
 #include "app/service_watchdog.h"
+#include "app/standard_descriptors.h"
 #include "app/stop_signals.h"
 #include "audio/bass_library.h"
 #include "config/settings_file.h"
@@ -46,6 +47,7 @@ class ProcessExit : public ProgramExit {
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenStandardDescriptors();
   BackgroundJournal journal;
   QApplication application(argc, argv);
   QApplication::setApplicationName(kApplicationTitle);
