@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
                                                    events, exit, journal});
   ConnectEvents(window, controller);
   // The same shutdown as closing the window, from any box's wait as well.
-  StopSignals stops([&](const std::string& signal) {
-    journal.write(Priority::Info, signal + " received: stopping");
+  StopSignals stops([&](const std::string& reason) {
+    journal.write(Priority::Info, reason + ": stopping");
     controller.Form_Unload();
   });
 
