@@ -1,7 +1,6 @@
 #include "app/background_journal.h"
 
 #include <sys/stat.h>
-#include <systemd/sd-daemon.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -61,10 +60,10 @@ std::string FormatLine(Priority priority, const std::string& text, bool toJourna
   return stamp + std::string(PriorityWord(priority)) + OneLine(text);
 }
 
-BackgroundJournal::BackgroundJournal()
+BackgroundJournal::BackgroundJournal(ServiceNotifier& notifier)
     : toJournald_(StandardErrorIsJournald()),
-      lineWriter_([this] { writeLines(); }),
-      statusSender_([this] { sendStatuses(); }) {}
+      notifier_(notifier),
+      lineWriter_([this] { writeLines(); }) {}
 
 BackgroundJournal::~BackgroundJournal() {
   {
@@ -73,7 +72,6 @@ BackgroundJournal::~BackgroundJournal() {
   }
   wake_.notify_all();
   lineWriter_.join();
-  statusSender_.join();
 }
 
 void BackgroundJournal::write(Priority priority, const std::string& line) {
@@ -91,18 +89,13 @@ void BackgroundJournal::write(Priority priority, const std::string& line) {
 }
 
 void BackgroundJournal::setStatus(const std::string& status) {
-  {
-    std::lock_guard lock(mutex_);
-    // Only the newest status matters; one not sent yet is simply replaced.
-    status_ = "STATUS=" + OneLine(status);
-  }
-  wake_.notify_all();
+  notifier_.setStatus(OneLine(status));
 }
 
 void BackgroundJournal::flush(std::chrono::milliseconds limit) {
   std::unique_lock lock(mutex_);
   written_.wait_for(lock, limit, [this] {
-    return lines_.empty() && !status_ && !writingLines_ && !sendingStatus_;
+    return lines_.empty() && !writingLines_;
   });
 }
 
@@ -127,24 +120,6 @@ void BackgroundJournal::writeLines() {
 
     lock.lock();
     writingLines_ = false;
-    written_.notify_all();
-  }
-}
-
-void BackgroundJournal::sendStatuses() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    wake_.wait(lock, [this] { return stopping_ || status_; });
-    if (!status_) return;
-    const std::string status = *std::exchange(status_, std::nullopt);
-    sendingStatus_ = true;
-    lock.unlock();
-
-    // Without a service manager there is no socket, and this does nothing.
-    sd_notify(0, status.c_str());
-
-    lock.lock();
-    sendingStatus_ = false;
     written_.notify_all();
   }
 }

@@ -4,24 +4,23 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 
+#include "app/service_notifier.h"
 #include "core/journal.h"
 
 namespace vardenkol {
 
-// The journal on standard error and the status line through the service manager's notify
-// socket, each written by a thread of its own: standard error may block (journald slow, a
-// terminal paused), so may the socket when the manager does not read it, and no tick may wait
-// for either, nor a line for a status. The queue of lines is bounded; what it could not hold
-// is counted and told once there is room again.
+// The journal on standard error, written by a thread of its own: standard error may block
+// (journald slow, a terminal paused), and no tick may wait for it. The queue of lines is
+// bounded; what it could not hold is counted and told once there is room again. The status
+// line goes to the service manager's notifier.
 class BackgroundJournal : public Journal {
  public:
   static constexpr std::size_t kQueueLimit = 512;
 
-  BackgroundJournal();
+  explicit BackgroundJournal(ServiceNotifier& notifier);
   ~BackgroundJournal() override;
   BackgroundJournal(const BackgroundJournal&) = delete;
   BackgroundJournal& operator=(const BackgroundJournal&) = delete;
@@ -34,20 +33,17 @@ class BackgroundJournal : public Journal {
 
  private:
   void writeLines();
-  void sendStatuses();
 
   const bool toJournald_;
+  ServiceNotifier& notifier_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable written_;
   std::deque<std::string> lines_;
-  std::optional<std::string> status_;
   std::size_t dropped_ = 0;
   bool writingLines_ = false;
-  bool sendingStatus_ = false;
   bool stopping_ = false;
   std::thread lineWriter_;
-  std::thread statusSender_;
 };
 
 // Whether standard error is the stream that journald handed this process (JOURNAL_STREAM

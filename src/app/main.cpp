@@ -10,6 +10,7 @@
 #include "app/event_wiring.h"
 #include "app/program_directory.h"
 #include "app/program_start.h"
+#include "app/service_notifier.h"
 #include "app/service_watchdog.h"
 #include "app/standard_descriptors.h"
 #include "app/stop_signals.h"
@@ -29,26 +30,31 @@ namespace {
 using namespace vardenkol;
 
 // Ends the process at once: nothing on the stack, and no destructor, runs after it. The
-// journal's last lines get a moment to go out, but a stuck standard error holds no stop up.
+// journal's last lines and the last status get a moment to go out, but a stuck standard error
+// or notify socket holds no stop up.
 class ProcessExit : public ProgramExit {
  public:
-  explicit ProcessExit(BackgroundJournal& journal) : journal_(journal) {}
+  ProcessExit(BackgroundJournal& journal, ServiceNotifier& notifier)
+      : journal_(journal), notifier_(notifier) {}
 
   [[noreturn]] void endProgram(int exitCode) override {
     journal_.flush(std::chrono::milliseconds(500));
+    notifier_.flush(std::chrono::milliseconds(200));
     std::fflush(nullptr);
     std::_Exit(exitCode);
   }
 
  private:
   BackgroundJournal& journal_;
+  ServiceNotifier& notifier_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   OpenStandardDescriptors();
-  BackgroundJournal journal;
+  ServiceNotifier notifier(ServiceNotifier::AddressFromEnvironment());
+  BackgroundJournal journal(notifier);
   QApplication application(argc, argv);
   QApplication::setApplicationName(kApplicationTitle);
   // The classic look draws each frame's caption on its line, as the layout expects.
@@ -64,7 +70,7 @@ int main(int argc, char** argv) {
   BassLibrary audio;
   SettingsFile settings(RPP(programDirectory) + "settings.dat");
   QtEventPump events;
-  ProcessExit exit(journal);
+  ProcessExit exit(journal, notifier);
   Controller controller(programDirectory, Platform{window, boxes, dialog, port, audio, settings,
                                                    events, exit, journal});
   ConnectEvents(window, controller);
@@ -75,7 +81,7 @@ int main(int argc, char** argv) {
   });
 
   // Before the start-up, so that its boxes, which wait for an operator, count as alive.
-  ServiceWatchdog watchdog;
+  ServiceWatchdog watchdog(notifier, journal);
   watchdog.start();
   StartProgram(window, controller);
   return application.exec();
