@@ -10,6 +10,7 @@
 #include "app/event_wiring.h"
 #include "app/program_directory.h"
 #include "app/program_start.h"
+#include "app/qt_messages.h"
 #include "app/service_notifier.h"
 #include "app/service_watchdog.h"
 #include "app/standard_descriptors.h"
@@ -53,8 +54,10 @@ class ProcessExit : public ProgramExit {
 
 int main(int argc, char** argv) {
   OpenStandardDescriptors();
+  const CapturedStandardError errors = CaptureStandardError();
   ServiceNotifier notifier(ServiceNotifier::AddressFromEnvironment());
-  BackgroundJournal journal(notifier);
+  BackgroundJournal journal(errors.realErrors, errors.lines, notifier);
+  const QtMessagesToJournal qtMessages(journal);
   QApplication application(argc, argv);
   QApplication::setApplicationName(kApplicationTitle);
   // The classic look draws each frame's caption on its line, as the layout expects.

@@ -15,4 +15,16 @@ void OpenStandardDescriptors() {
   }
 }
 
+CapturedStandardError CaptureStandardError() {
+  CapturedStandardError captured;
+  captured.realErrors = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  int ends[2];
+  // A writer never waits, even if the reader falls behind: its line is lost instead.
+  if (captured.realErrors < 0 || pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return captured;
+  dup2(ends[1], STDERR_FILENO);
+  ::close(ends[1]);
+  captured.lines = ends[0];
+  return captured;
+}
+
 }  // namespace vardenkol
