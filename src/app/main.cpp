@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/abort_report.h"
 #include "app/background_journal.h"
 #include "app/event_wiring.h"
 #include "app/program_directory.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
 
   // Before the start-up, so that its boxes, which wait for an operator, count as alive.
   ServiceWatchdog watchdog(notifier, journal);
+  ReportAborts(journal.output(), errors.lines, watchdog.enabled());
   watchdog.start();
   StartProgram(window, controller);
   return application.exec();
