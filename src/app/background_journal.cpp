@@ -9,8 +9,6 @@
 #include <ctime>
 #include <utility>
 
-#include "app/repeat_collapse.h"
-
 namespace vardenkol {
 namespace {
 
@@ -96,64 +94,67 @@ void BackgroundJournal::enqueue(Priority priority, const std::string& line) {
 void BackgroundJournal::writeLines() {
   std::string pending;  // the line going out: what standard error has not taken yet
   std::string partial;  // what arrived on the foreign pipe since its last line break
+  bool foreignOpen = foreign_ >= 0;
   RepeatCollapse repeats;
   for (;;) {
-    // Out with everything queued, until standard error has no room.
-    for (;;) {
-      if (pending.empty()) {
-        std::lock_guard lock(mutex_);
-        idle_ = lines_.empty();
-        if (idle_) {
-          written_.notify_all();
-          break;
-        }
-        Entry entry = std::move(lines_.front());
-        lines_.pop_front();
-        pending = std::move(entry.line);
-        if (entry.droppedAfter > 0) {
-          pending += FormatLine(Priority::Warning,
-                                std::to_string(entry.droppedAfter) +
-                                    " journal lines dropped: standard error was too slow",
-                                output_.toJournald(), std::chrono::system_clock::now()) +
-                     "\n";
-        }
-      }
-      pending.erase(0, output_.write(pending));
-      if (!pending.empty()) break;
-    }
-
+    writeQueued(pending);
     {
       std::lock_guard lock(mutex_);
       if (stopping_) return;
     }
     pollfd waits[] = {{wake_, POLLIN, 0},
-                      {foreign_, POLLIN, 0},
+                      {foreignOpen ? foreign_ : -1, POLLIN, 0},
                       {pending.empty() ? -1 : output_.descriptor(), POLLOUT, 0}};
     if (::poll(waits, 3, PollTimeout(repeats)) < 0 && errno != EINTR) return;
     eventfd_t ignored = 0;
     if (waits[0].revents != 0) (void)eventfd_read(wake_, &ignored);
-    if (waits[1].revents != 0) {
-      char buffer[4096];
-      const ssize_t got = ::read(foreign_, buffer, sizeof buffer);
-      if (got > 0) {
-        partial.append(buffer, static_cast<std::size_t>(got));
-      } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-        ::close(std::exchange(foreign_, -1));  // all its writers are gone
-      }
-      for (std::size_t end; (end = partial.find('\n')) != std::string::npos ||
-                            partial.size() >= kLongestForeignLine;) {
-        const bool whole = end < kLongestForeignLine;
-        const std::string line = partial.substr(0, whole ? end : kLongestForeignLine);
-        partial.erase(0, whole ? end + 1 : kLongestForeignLine);
-        if (!line.empty() && repeats.admit(line, RepeatCollapse::Clock::now())) {
-          enqueue(Priority::Warning, line);
-        }
-      }
-    }
+    if (waits[1].revents != 0) foreignOpen = readForeign(partial, repeats);
     for (const std::string& report : repeats.due(RepeatCollapse::Clock::now())) {
       enqueue(Priority::Warning, report);
     }
   }
+}
+
+void BackgroundJournal::writeQueued(std::string& pending) {
+  for (;;) {
+    if (pending.empty()) {
+      std::lock_guard lock(mutex_);
+      idle_ = lines_.empty();
+      if (idle_) {
+        written_.notify_all();
+        return;
+      }
+      Entry entry = std::move(lines_.front());
+      lines_.pop_front();
+      pending = std::move(entry.line);
+      if (entry.droppedAfter > 0) {
+        pending += FormatLine(Priority::Warning,
+                              std::to_string(entry.droppedAfter) +
+                                  " journal lines dropped: standard error was too slow",
+                              output_.toJournald(), std::chrono::system_clock::now()) +
+                   "\n";
+      }
+    }
+    pending.erase(0, output_.write(pending));
+    if (!pending.empty()) return;
+  }
+}
+
+bool BackgroundJournal::readForeign(std::string& partial, RepeatCollapse& repeats) {
+  char buffer[4096];
+  const ssize_t got = ::read(foreign_, buffer, sizeof buffer);
+  if (got > 0) partial.append(buffer, static_cast<std::size_t>(got));
+  for (std::size_t end;
+       (end = partial.find('\n')) != std::string::npos || partial.size() >= kLongestForeignLine;) {
+    const bool whole = end < kLongestForeignLine;
+    const std::string line = partial.substr(0, whole ? end : kLongestForeignLine);
+    partial.erase(0, whole ? end + 1 : kLongestForeignLine);
+    if (!line.empty() && repeats.admit(line, RepeatCollapse::Clock::now())) {
+      enqueue(Priority::Warning, line);
+    }
+  }
+  // At its end every writer of descriptor 2 is gone.
+  return got > 0 || (got < 0 && (errno == EINTR || errno == EAGAIN));
 }
 
 }  // namespace vardenkol

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/journal_output.h"
+#include "app/repeat_collapse.h"
 #include "app/service_notifier.h"
 #include "core/journal.h"
 
@@ -49,6 +50,11 @@ class BackgroundJournal : public Journal {
 
   void enqueue(Priority priority, const std::string& line);
   void writeLines();
+  // Writes queued lines until the queue is empty or standard error has no room; `pending`
+  // holds what it did not take of the line going out.
+  void writeQueued(std::string& pending);
+  // Takes in what arrived on the foreign pipe; false once it has ended.
+  bool readForeign(std::string& partial, RepeatCollapse& repeats);
 
   JournalOutput output_;
   int foreign_;
