@@ -38,6 +38,7 @@ std::string ServiceNotifier::AddressFromEnvironment() {
 }
 
 void ServiceNotifier::setStatus(const std::string& status) {
+  if (socket_ < 0) return;
   {
     std::lock_guard lock(mutex_);
     status_ = "STATUS=" + status;
@@ -47,6 +48,7 @@ void ServiceNotifier::setStatus(const std::string& status) {
 }
 
 void ServiceNotifier::ping() {
+  if (socket_ < 0) return;
   {
     std::lock_guard lock(mutex_);
     pingAsked_ = true;

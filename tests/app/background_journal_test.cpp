@@ -4,6 +4,7 @@
 #include "app/background_journal.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,13 +51,20 @@ class StandardError {
     return std::to_string(file.st_dev) + ":" + std::to_string(file.st_ino);
   }
 
-  // Fills it as a reader that has stopped leaves it.
-  void fill() {
+  // Fills it as a reader that has stopped leaves it; returns how many bytes it holds.
+  int fill() {
     const int filler = ::open(("/proc/self/fd/" + std::to_string(pipe_.ends[1])).c_str(),
                               O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     while (::write(filler, "\n", 1) > 0) {
     }
     ::close(filler);
+    return unread();
+  }
+  // The bytes in the pipe, looked at without making room.
+  int unread() const {
+    int bytes = 0;
+    ioctl(pipe_.ends[0], FIONREAD, &bytes);
+    return bytes;
   }
   // Everything read so far, the filling left out.
   const std::string& read() {
@@ -105,7 +113,7 @@ class JournalOnPipes : public ::testing::Test {
 };
 
 TEST_F(JournalOnPipes, AStuckStandardErrorHoldsNoWriterUpAndTheLinesItLostAreCountedThenTold) {
-  errors_.fill();
+  const int filled = errors_.fill();
   const auto journal = start();
   EXPECT_TRUE(errors_.blocking()) << "the description that others share stays as it was";
 
@@ -125,7 +133,7 @@ TEST_F(JournalOnPipes, AStuckStandardErrorHoldsNoWriterUpAndTheLinesItLostAreCou
   ASSERT_EQ(foreign.wait_for(10s), std::future_status::ready) << "a writer of descriptor 2 waits";
   // Nothing written: standard error has had no room all along.
   journal->flush(100ms);
-  EXPECT_TRUE(errors_.read().empty());
+  EXPECT_EQ(errors_.unread(), filled);
 
   // Read again, it gets what the queue held, then how many were lost.
   ASSERT_TRUE(test_support::WaitUntil(

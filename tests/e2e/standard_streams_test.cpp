@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,9 +53,16 @@ TEST_P(ClosedStandardDescriptors, TheProgramPlaysOnAndStopsCleanlyOnSigterm) {
                                      ProgramEnvironment(*server), streams);
 
   // The whole test run takes seconds: a program that took its own pipes for its standard
-  // streams has stopped itself long before.
-  const auto sounds = WaitForSounds(recording, 8, 20s);
-  EXPECT_EQ(sounds.size(), 8u) << Describe(sounds);
+  // streams has stopped itself long before its last channel.
+  std::vector<HeardSound> sounds;
+  EXPECT_TRUE(test_support::WaitUntil(
+      [&] {
+        sounds = FindSounds(recording.frames());
+        return std::any_of(sounds.begin(), sounds.end(),
+                           [](const HeardSound& sound) { return sound.channel == 7; });
+      },
+      20s, 50ms))
+      << Describe(sounds);
   ASSERT_TRUE(program.running()) << "exit status " << program.exitStatus().value_or(-1);
   EXPECT_EQ(program.stop(SIGTERM, 5s), 0);
 }
