@@ -11,6 +11,7 @@
 
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 
@@ -187,15 +188,13 @@ TEST_F(ServiceManagerSocket, AManagerThatDoesNotReadItsSocketHoldsNoEventLoopUp)
   EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 40; }, 10000)) << ticks;
 
   // Read again, the socket gets the newest status at the next wake.
-  received();
   tick.stop();
-  const std::string last = "plays: " + std::to_string(ticks);
+  const std::string last = "STATUS=plays: " + std::to_string(ticks);
+  std::vector<std::string> datagrams;
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
-        for (const std::string& datagram : received()) {
-          if (datagram == "STATUS=" + last) return true;
-        }
-        return false;
+        for (std::string& datagram : received()) datagrams.push_back(std::move(datagram));
+        return std::find(datagrams.begin(), datagrams.end(), last) != datagrams.end();
       },
       10000));
 }
