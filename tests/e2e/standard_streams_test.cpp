@@ -30,6 +30,22 @@ test_support::Environment ProgramEnvironment(const test_pulse::SoundServer& serv
   return environment;
 }
 
+// Whether the test run after the start is heard up to Kanaal 8, which it plays last.
+testing::AssertionResult TheTestRunReachesItsLastChannel(
+    const test_pulse::SinkRecording& recording) {
+  std::vector<HeardSound> sounds;
+  if (test_support::WaitUntil(
+          [&] {
+            sounds = FindSounds(recording.frames());
+            return std::any_of(sounds.begin(), sounds.end(),
+                               [](const HeardSound& sound) { return sound.channel == 7; });
+          },
+          20s, 50ms)) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << "heard: " << Describe(sounds);
+}
+
 struct ClosedDescriptors {
   const char* name;
   std::vector<int> closed;
@@ -54,15 +70,7 @@ TEST_P(ClosedStandardDescriptors, TheProgramPlaysOnAndStopsCleanlyOnSigterm) {
 
   // The whole test run takes seconds: a program that took its own pipes for its standard
   // streams has stopped itself long before its last channel.
-  std::vector<HeardSound> sounds;
-  EXPECT_TRUE(test_support::WaitUntil(
-      [&] {
-        sounds = FindSounds(recording.frames());
-        return std::any_of(sounds.begin(), sounds.end(),
-                           [](const HeardSound& sound) { return sound.channel == 7; });
-      },
-      20s, 50ms))
-      << Describe(sounds);
+  EXPECT_TRUE(TheTestRunReachesItsLastChannel(recording));
   ASSERT_TRUE(program.running()) << "exit status " << program.exitStatus().value_or(-1);
   EXPECT_EQ(program.stop(SIGTERM, 5s), 0);
 }
@@ -133,7 +141,7 @@ TEST(UnreadStandardError, ASoundServerThatReturnsIsHeardAgainAndSigtermStopsTheP
   streams.errorsDescriptor = errors.writingEnd();
   test_support::ChildProcess program({(directory.path() / "vardenkol-audio-control").string()},
                                      ProgramEnvironment(*server), streams);
-  ASSERT_EQ(WaitForSounds(*recording, 8, 20s).size(), 8u) << "the test run";
+  ASSERT_TRUE(TheTestRunReachesItsLastChannel(*recording));
   ASSERT_TRUE(box.waitConnected(20s)) << box.received();
 
   recording.reset();
