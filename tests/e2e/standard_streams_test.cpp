@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,7 @@
 namespace e2e {
 namespace {
 
+namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 test_support::Environment ProgramEnvironment(const test_pulse::SoundServer& server) {
@@ -72,6 +74,14 @@ TEST_P(ClosedStandardDescriptors, TheProgramPlaysOnAndStopsCleanlyOnSigterm) {
   // streams has stopped itself long before its last channel.
   EXPECT_TRUE(TheTestRunReachesItsLastChannel(recording));
   ASSERT_TRUE(program.running()) << "exit status " << program.exitStatus().value_or(-1);
+  // Nothing it opened took a closed one's place, where others would write or read: each
+  // stands on /dev/null, or for standard error on the pipe that the journal reads.
+  for (const int descriptor : GetParam().closed) {
+    const std::string standing = fs::read_symlink("/proc/" + std::to_string(program.pid()) +
+                                                  "/fd/" + std::to_string(descriptor));
+    EXPECT_TRUE(standing == "/dev/null" || (descriptor == 2 && standing.starts_with("pipe:")))
+        << "descriptor " << descriptor << " is " << standing;
+  }
   EXPECT_EQ(program.stop(SIGTERM, 5s), 0);
 }
 
