@@ -38,10 +38,13 @@ void ForwardForeign() {
   bool lineStart = true;
   char buffer[4096];
   for (ssize_t got; (got = ::read(foreign, buffer, sizeof buffer)) > 0;) {
-    for (ssize_t at = 0; at < got; ++at) {
+    for (const char *at = buffer, *end = buffer + got; at < end;) {
       if (lineStart) Write(warningPrefix);
-      Write(buffer + at, 1);
-      lineStart = buffer[at] == '\n';
+      const void* lineEnd = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+      const char* next = lineEnd != nullptr ? static_cast<const char*>(lineEnd) + 1 : end;
+      Write(at, static_cast<std::size_t>(next - at));
+      lineStart = lineEnd != nullptr;
+      at = next;
     }
   }
   if (!lineStart) Write("\n");
