@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   // The same shutdown as closing the window, from any box's wait as well.
   StopSignals stops([&](const std::string& reason) {
     journal.write(Priority::Info, reason + ": stopping");
-    controller.Form_Unload();
+    controller.Shutdown(reason);
   });
 
   // Before the start-up, so that its boxes, which wait for an operator, count as alive.
