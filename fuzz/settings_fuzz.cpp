@@ -1,6 +1,7 @@
 // Arbitrary settings.dat contents through the reader and the controller's start-up, then a
 // save: no field may hold a NUL or a line end, there are at most eight, and every setting
 // the start-up took is written back and reads back unchanged.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -42,7 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const ProgramEnded&) {
     Require(false, "the start-up ended the program");
   }
-  const auto loaded = controller.SoundFile;
+  std::array<std::string, kChannelCount> loaded;
+  for (int channel = 0; channel < kChannelCount; ++channel) {
+    loaded[channel] = controller.channels().SoundFile(channel);
+  }
 
   controller.Opslaan_Click();
   Require(fakes.boxes.shown.empty(), "the save of what the start-up read failed");

@@ -3,6 +3,7 @@
 // and a sink without the eight speakers of 7.1 (ALSA's pulse plugin opens eight channels on
 // any sink, so only the server can tell).
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "audio/bass_library.h"
 #include "controller_fixture.h"
@@ -79,7 +81,6 @@ struct Refusal {
   const char* name;
   std::function<std::string(const std::filesystem::path& directory)> make;  // the sound's path
   const char* cause;
-  bool withoutFreeDescriptors = false;
   bool deniedToRoot = true;  // false where root may read it all the same
 };
 
@@ -92,24 +93,32 @@ std::string Tone(const std::filesystem::path& directory) {
                                 1, 48000, bass_test::tone(440, 48000, 4800, 0.1F));
 }
 
-// The soft limit of open files set to the lowest free descriptor, until it goes: as under
-// `ulimit -n 16` with sixteen open, the next open fails.
+// No descriptor free until it goes, as under `ulimit -n 16` with sixteen open: the soft limit
+// at the highest descriptor open now, and every free one below it taken, since the program's
+// other threads (the sink's query at start-up, say) may have closed some meanwhile.
 class NoFreeDescriptors {
  public:
   NoFreeDescriptors() {
     getrlimit(RLIMIT_NOFILE, &before_);
-    const int lowestFree = ::dup(2);
-    ::close(lowestFree);
+    const int highest = ::dup(2);
+    ::close(highest);
     rlimit none = before_;
-    none.rlim_cur = static_cast<rlim_t>(lowestFree);
+    none.rlim_cur = static_cast<rlim_t>(highest);
     setrlimit(RLIMIT_NOFILE, &none);
+    for (int filler; (filler = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) {
+      fillers_.push_back(filler);
+    }
   }
-  ~NoFreeDescriptors() { setrlimit(RLIMIT_NOFILE, &before_); }
+  ~NoFreeDescriptors() {
+    for (const int filler : fillers_) ::close(filler);
+    setrlimit(RLIMIT_NOFILE, &before_);
+  }
   NoFreeDescriptors(const NoFreeDescriptors&) = delete;
   NoFreeDescriptors& operator=(const NoFreeDescriptors&) = delete;
 
  private:
   rlimit before_{};
+  std::vector<int> fillers_;
 };
 
 class RefusedSound : public OnAServer, public ::testing::WithParamInterface<Refusal> {};
@@ -118,17 +127,31 @@ TEST_P(RefusedSound, IsJournalledWithItsCause) {
   if (!GetParam().deniedToRoot && geteuid() == 0) GTEST_SKIP() << "root may read any file";
   ASSERT_NO_FATAL_FAILURE(start());
   const std::string path = GetParam().make(directory);
-  bool loaded = true;
-  {
-    std::optional<NoFreeDescriptors> limit;
-    if (GetParam().withoutFreeDescriptors) limit.emplace();
-    loaded = real.channels().LoadChannel(0, path);
-  }
-  EXPECT_FALSE(loaded);
+  EXPECT_FALSE(real.channels().LoadChannel(0, path));
   const auto refused = journal.startingWith("Kanaal 1: refused " + path);
   ASSERT_EQ(refused.size(), 1u);
   EXPECT_EQ(refused[0].text,
             "Kanaal 1: refused " + path + ", error code 2 (" + GetParam().cause + ")");
+}
+
+// With no descriptor free, the library refuses the sound and the program names why. Only the
+// library's calls run so: a sanitizer build's own checks need a descriptor now and then, and
+// the journal's line is the same as for the causes above.
+TEST_F(OnAServer, ASoundRefusedForWantOfDescriptorsIsSaidSo) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  const std::string path = Tone(directory);
+  std::uint32_t handle = 0;
+  int code = 0;
+  std::string cause;
+  {
+    NoFreeDescriptors limit;
+    handle = bass.BASS_StreamCreateFile(path, 0x11000000);
+    code = bass.BASS_ErrorGetCode();
+    cause = bass.whyFileRefused(path);
+  }
+  EXPECT_EQ(handle, 0u);
+  EXPECT_EQ(code, 2);
+  EXPECT_EQ(cause, "too many open files");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -157,8 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 std::filesystem::permissions(path, std::filesystem::perms::none);
                                 return path;
                               },
-                              "permission denied", false, false},
-                      Refusal{"TooManyOpenFiles", Tone, "too many open files", true}),
+                              "permission denied", false}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(OnAServer, ASevenOneSinkGetsNoWarning) {
