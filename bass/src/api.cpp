@@ -10,6 +10,7 @@
 #include "last_error.h"
 #include "output_choice.h"
 #include "output_report.h"
+#include "read_ahead_wait.h"
 #include "speaker.h"
 #include "underruns.h"
 
@@ -52,6 +53,12 @@ void use_output(OutputOpener opener) {
 std::uint64_t underruns() {
   std::lock_guard lock(library().mutex);
   return library().engine ? library().engine->underruns() : 0;
+}
+
+// Under the lock, so that the engine stays while its disk thread is waited for; that thread
+// takes no lock of the library's.
+void wait_for_read_ahead() {
+  look_at_engine([](const Engine& engine) { engine.wait_for_read_ahead(); });
 }
 
 bool look_at_engine(const std::function<void(const Engine&)>& look) {

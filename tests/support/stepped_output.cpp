@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bass/output.h"
+#include "bass/read_ahead_wait.h"
 #include "bass/speaker.h"
 
 namespace bass_test {
@@ -29,12 +30,12 @@ class SteppedOutput final : public bass::Output {
     return {order.begin(), order.end()};
   }
 
-  void start(bass::Renderer& renderer) override {
+  void start(std::shared_ptr<bass::Renderer> renderer) override {
     {
       std::lock_guard lock(device_->mutex_);
       device_->open_ = true;
     }
-    thread_ = std::thread([this, &renderer] { run(renderer); });
+    thread_ = std::thread([this, renderer = std::move(renderer)] { run(*renderer); });
   }
 
  private:
@@ -59,7 +60,7 @@ class SteppedOutput final : public bass::Output {
       lock.unlock();
       renderer.render(period.data(), frames);
       // Time stands still while the disk catches up, as if it were infinitely fast.
-      renderer.wait_for_read_ahead();
+      bass::wait_for_read_ahead();
       lock.lock();
       device_->mixed_ += frames;
       // The caller waits for all it allowed; waking it for each period would cost more than
