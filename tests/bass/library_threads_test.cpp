@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "bass.h"
-#include "bass/output_choice.h"
 #include "installed_output.h"
 #include "library_threads.h"
 

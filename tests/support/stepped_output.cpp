@@ -10,6 +10,18 @@
 
 namespace bass_test {
 
+namespace {
+
+// A fuzzing build's streams hold a tenth of the shipped head, so that its inputs reach the
+// ring after a few periods of playing instead of many.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr auto stream_head = bass::default_stream_head / 10;
+#else
+constexpr auto stream_head = bass::default_stream_head;
+#endif
+
+}  // namespace
+
 class SteppedOutput final : public bass::Output {
  public:
   SteppedOutput(std::shared_ptr<SteppedDevice> device, int channels)
@@ -77,9 +89,11 @@ class SteppedOutput final : public bass::Output {
 
 Installed<SteppedDevice> SteppedDevice::install() {
   auto device = std::make_shared<SteppedDevice>();
-  OpenerInPlace opener([device](std::uint32_t, int channels) {
-    return bass::OpenedOutput{std::make_unique<SteppedOutput>(device, channels)};
-  });
+  OpenerInPlace opener(
+      [device](std::uint32_t, int channels) {
+        return bass::OpenedOutput{std::make_unique<SteppedOutput>(device, channels)};
+      },
+      stream_head);
   return {device, std::move(opener)};
 }
 
