@@ -1,6 +1,7 @@
 // The output's pacing against device histories played on simulated time: a device that takes
 // frames from our side at its own pace, and an output thread that does what the pacing says.
-// Each row's figures are exact: a change to any rule of the policy moves one of them.
+// Each row's figures are exact, so that a change to any rule of the policy moves one of them;
+// scripts/reliability makes sure of it with a change to each.
 
 #include "bass/pacing.h"
 
@@ -61,8 +62,8 @@ struct History {
   Duration late_for{0};
   Duration lateness{0};
   // What comes of it: underruns told, the most frames ahead of the speaker in the last
-  // second, and when the device is given up for lost: `lost_after` stops_at, give or take
-  // the wait that sees it.
+  // second, and for a device that stops, how long after stops_at it is given up for lost
+  // (or up to one wait later, at the look that sees it).
   int underruns = 0;
   std::size_t deepest_at_end = 0;
   std::optional<Duration> lost_after{};
