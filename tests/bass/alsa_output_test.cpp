@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "bass.h"
@@ -82,8 +83,14 @@ TEST_P(ServerSink, ServerGoneStopsStreamsAndCallsGoOn) {
                                        48000, tone(440, 48000, 48000 * 5, 0.5F));
   const std::uint32_t handle = BASS_StreamCreateFile(0, path.c_str(), 0, 0, 0x11000000);
   ASSERT_NE(handle, 0U) << BASS_ErrorGetCode();
-  ASSERT_EQ(BASS_ChannelPlay(handle, 0), 1);
-  std::this_thread::sleep_for(200ms);
+  {
+    // The server goes under a stream that it plays: the tone has reached its sink.
+    test_pulse::SinkRecording recording(*server);
+    ASSERT_EQ(BASS_ChannelPlay(handle, 0), 1);
+    ASSERT_TRUE(test_support::WaitUntil(
+        [&] { return !sounding_part(recording.frames(), 1e-2F).empty(); }, patience))
+        << "the sink never heard the tone";
+  }
   server->stop();
   EXPECT_TRUE(wait_until_ended(handle));
   EXPECT_EQ(BASS_ChannelPlay(handle, 0), 0);
@@ -101,18 +108,17 @@ class StarvingRenderer : public bass::Renderer {
   }
   void underrun() override { ++underruns; }
   void device_lost() override {}
-  void wait_for_read_ahead() override {}
 
   std::atomic<int> underruns{0};
 };
 
 TEST_P(ServerSink, UnderrunsAreCounted) {
-  StarvingRenderer renderer;  // outlives the output's thread
+  const auto renderer = std::make_shared<StarvingRenderer>();
   bass::OpenedOutput opened = bass::open_alsa_output(48000, 8);
   ASSERT_NE(opened.output, nullptr) << opened.error;
   opened.output->start(renderer);
-  EXPECT_TRUE(test_support::WaitUntil([&] { return renderer.underruns >= 3; }))
-      << renderer.underruns << " underruns";
+  EXPECT_TRUE(test_support::WaitUntil([&] { return renderer->underruns >= 3; }))
+      << renderer->underruns << " underruns";
 }
 
 INSTANTIATE_TEST_SUITE_P(Alsa, ServerSink,

@@ -31,8 +31,8 @@ class CaptureOutput final : public bass::Output {
     return {order.begin(), order.end()};
   }
 
-  void start(bass::Renderer& renderer) override {
-    thread_ = std::thread([this, &renderer] { run(renderer); });
+  void start(std::shared_ptr<bass::Renderer> renderer) override {
+    thread_ = std::thread([this, renderer = std::move(renderer)] { run(*renderer); });
   }
 
  private:
