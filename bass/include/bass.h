@@ -33,6 +33,10 @@ extern "C" {
 /* BASS_Init flag: open the device with eight channels (7.1) instead of two. */
 #define BASS_INIT_SEVEN_ONE 0x800
 
+/* The real-time priority the library's output thread asks for: above the desktop's normal
+   threads, below the sound servers' own. */
+#define BASS_OUTPUT_PRIORITY 10
+
 /* Stream flags naming the one speaker a stream plays on: a pair and a member. */
 #define BASS_PAIR_FRONT 0x1000000      /* front left/right */
 #define BASS_PAIR_REAR 0x2000000       /* rear left/right */

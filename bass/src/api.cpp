@@ -3,8 +3,8 @@
 #include <memory>
 #include <mutex>
 
-#include "alsa_output.h"
 #include "bass.h"
+#include "default_output.h"
 #include "engine.h"
 #include "guarded.h"
 #include "last_error.h"
@@ -26,7 +26,7 @@ constexpr std::uint32_t highest_rate = 192000;
 // never while a file is decoded or a device is opened or closed.
 struct Library {
   std::mutex mutex;
-  OutputOpener opener = open_alsa_output;
+  OutputOpener opener = open_default_output;
   std::unique_ptr<Engine> engine;
   std::uint64_t engine_serial = 0;  // tells a re-initialised device from the one before
   std::uint32_t last_handle = 0;

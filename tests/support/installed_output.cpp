@@ -1,6 +1,6 @@
 #include "installed_output.h"
 
-#include "bass/alsa_output.h"
+#include "bass/default_output.h"
 #include "bass/output_choice.h"
 
 namespace bass_test {
@@ -10,7 +10,7 @@ OpenerInPlace::OpenerInPlace(bass::OutputOpener opener) : installed_(true) {
 }
 
 OpenerInPlace::~OpenerInPlace() {
-  if (installed_) bass::use_output(bass::open_alsa_output);
+  if (installed_) bass::use_output(bass::open_default_output);
 }
 
 }  // namespace bass_test

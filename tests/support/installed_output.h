@@ -7,8 +7,8 @@
 
 namespace bass_test {
 
-// While it lives, BASS_Init opens its device with a test's opener; once it goes, ALSA
-// again. A test that stops at a failed ASSERT so leaves nothing installed for the next one.
+// While it lives, BASS_Init opens its device with a test's opener; once it goes, the
+// default output again. A test that stops at a failed ASSERT so leaves nothing installed for the next one.
 class [[nodiscard]] OpenerInPlace {
  public:
   OpenerInPlace() = default;
@@ -16,7 +16,7 @@ class [[nodiscard]] OpenerInPlace {
   ~OpenerInPlace();
   OpenerInPlace(OpenerInPlace&& other) noexcept
       : installed_(std::exchange(other.installed_, false)) {}
-  // The opener put in place last stays; only the last guard to go puts ALSA back.
+  // The opener put in place last stays; only the last guard to go puts the default back.
   OpenerInPlace& operator=(OpenerInPlace&& other) noexcept {
     installed_ = std::exchange(other.installed_, false) || installed_;
     return *this;
