@@ -50,7 +50,7 @@ extern "C" {
 #define BASS_ERR_UNKNOWN (-1)        /* a fault inside the library */
 
 /* The SCHED_FIFO priority the library's output threads ask for (or the most RLIMIT_RTPRIO
- * allows, when lower). */
+ * allows, when lower): above the desktop's normal threads, below the sound servers' own. */
 #define BASS_REAL_TIME_PRIORITY 10
 
 /* BASS_Init flag: open the device with eight channels (7.1) instead of two. */

@@ -3,7 +3,6 @@
 #include <alsa/asoundlib.h>
 #include <pthread.h>
 #include <sched.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +16,7 @@
 #include "bass.h"
 #include "channel_map.h"
 #include "pacing.h"
+#include "real_time.h"
 
 namespace bass {
 
@@ -30,8 +30,6 @@ constexpr snd_pcm_uframes_t buffer_periods = 16;
 constexpr snd_pcm_uframes_t queued_periods = 4;
 // How long one wait for the device lasts before the pacing looks at it again.
 constexpr int wait_slice_ms = 100;
-// Above the desktop's normal threads, below the sound servers' own.
-constexpr int real_time_priority = 10;
 // How long letting go of an output waits for its thread to close the device; a server that
 // stopped answering can hold that thread for a minute.
 constexpr auto let_go_patience = std::chrono::milliseconds(250);
@@ -69,18 +67,6 @@ int configure(snd_pcm_t* pcm, std::uint32_t rate, int channels, Geometry& geomet
     return BASS_ERR_DEVICE_FORMAT;
   }
   return BASS_NO_ERROR;
-}
-
-// Real-time scheduling where the system grants it (root, or RLIMIT_RTPRIO as Debian's audio
-// group can be given); otherwise the thread goes on as it is.
-void ask_for_real_time() {
-  sched_param param{};
-  param.sched_priority = real_time_priority;
-  if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0) return;
-  rlimit limit{};
-  if (getrlimit(RLIMIT_RTPRIO, &limit) != 0 || limit.rlim_cur == 0) return;
-  param.sched_priority = static_cast<int>(std::min<rlim_t>(limit.rlim_cur, real_time_priority));
-  pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
 }
 
 // Opens the default device non-blocking. A sound server's plugin hands the frames on from a

@@ -3,7 +3,6 @@
 #include <memory>
 #include <mutex>
 
-#include "alsa_output.h"
 #include "bass.h"
 #include "engine.h"
 #include "guarded.h"

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "alsa_output.h"
+#include "default_output.h"
 #include "output.h"
 
 namespace bass {
@@ -13,7 +13,7 @@ inline constexpr std::chrono::milliseconds default_stream_head = std::chrono::se
 // What BASS_Init builds a device from. Each device keeps the setup it was initialised with.
 struct Setup {
   // Opens the output device.
-  OutputOpener opener = open_alsa_output;
+  OutputOpener opener = open_default_output;
   // How much of each file a stream decodes when it is created (all of a shorter one): a start
   // plays from it at once, and a restart of a long file has that long to refill its ring.
   std::chrono::milliseconds stream_head = default_stream_head;

@@ -20,7 +20,7 @@ class [[nodiscard]] OpenerInPlace {
   ~OpenerInPlace();
   OpenerInPlace(OpenerInPlace&& other) noexcept
       : installed_(std::exchange(other.installed_, false)) {}
-  // The opener put in place last stays; only the last guard to go puts ALSA back.
+  // The opener put in place last stays; only the last guard to go puts the default back.
   OpenerInPlace& operator=(OpenerInPlace&& other) noexcept {
     installed_ = std::exchange(other.installed_, false) || installed_;
     return *this;
