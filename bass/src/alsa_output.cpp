@@ -205,6 +205,7 @@ class AlsaOutput {
       return snd_pcm_resume(pcm_) == 0 || snd_pcm_prepare(pcm_) == 0;
     }
     pacing_->restarted(error == -EPIPE);
+    if (pacing_->gone(std::chrono::steady_clock::now())) return false;
     return snd_pcm_recover(pcm_, error, 1) >= 0;
   }
 
@@ -237,6 +238,7 @@ class AlsaOutputHandle final : public Output {
   AlsaOutputHandle& operator=(const AlsaOutputHandle&) = delete;
 
   std::vector<std::optional<Speaker>> layout() const override { return output_->layout(); }
+  const char* name() const override { return "ALSA"; }
 
   void start(std::shared_ptr<Renderer> renderer) override {
     std::promise<void> ended;

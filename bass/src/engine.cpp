@@ -249,6 +249,7 @@ int Engine::take(std::unique_ptr<Output> output, std::unique_ptr<Output>& held) 
       std::lock_guard lock(keeping_->mutex);
       keeping_->mixer = mixer;
     }
+    output_name_.store(output->name());
     held = std::move(output);
     lost_.store(false);
     held->start(std::move(mixer));

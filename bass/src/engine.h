@@ -43,6 +43,8 @@ class Engine final : private Renderer {
   int channels() const { return channels_; }
   // False while the device is gone and the device thread looks for it again.
   bool device_open() const { return !lost_.load(); }
+  // What the device as last opened plays through (Output::name).
+  const char* output_name() const { return output_name_.load(); }
   // Underruns of the device since the engine opened it, over every reopen.
   std::uint64_t underruns() const { return underruns_.load(); }
   // The interleaved slot that carries `speaker` on the device as last opened, if it has it.
@@ -127,6 +129,7 @@ class Engine final : private Renderer {
   // even, and a swap could then free the list under it.
   std::atomic<std::uint64_t> mixer_epoch_{0};
   std::atomic<bool> lost_{false};
+  std::atomic<const char*> output_name_{""};
   std::atomic<std::uint64_t> underruns_{0};
   // Keeps a start from slipping between a reopen's ending of old plays and its new device.
   std::mutex play_mutex_;

@@ -75,6 +75,10 @@ class Pacing {
   void wrote(std::size_t frames);
   // The device was started over and holds nothing; `ran_dry` when that was an underrun.
   void restarted(bool ran_dry);
+  // The device has taken nothing for 2 s. Also asked after a restart: a device that is started
+  // over and over without taking a frame between (PipeWire's ALSA plugin once its server has
+  // gone) is as gone as one that stalls.
+  bool gone(Clock::time_point now) const;
 
  private:
   void learn_take(std::size_t held, Clock::time_point now);

@@ -8,8 +8,8 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -54,6 +54,7 @@ class PipeWireOutput final : public Output {
   // code when one does but the stream does not come up.
   std::optional<int> open();
 
+  const char* name() const override { return "PipeWire"; }
   std::vector<std::optional<Speaker>> layout() const override {
     return {stream_speakers.begin(), stream_speakers.begin() + channels_};
   }

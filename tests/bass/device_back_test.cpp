@@ -144,6 +144,7 @@ class OutputThatGoes final : public bass::Output {
     stopping_ = true;
     if (thread_.joinable()) thread_.join();
   }
+  const char* name() const override { return "a device that goes"; }
   std::vector<std::optional<Speaker>> layout() const override {
     const auto order = bass::default_layout(channels_);
     return {order.begin(), order.end()};

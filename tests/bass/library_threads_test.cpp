@@ -25,6 +25,7 @@ class PacedOutput final : public bass::Output {
     stopping_ = true;
     if (thread_.joinable()) thread_.join();
   }
+  const char* name() const override { return "a paced test device"; }
   std::vector<std::optional<bass::Speaker>> layout() const override {
     const auto order = bass::default_layout(channels_);
     return {order.begin(), order.end()};

@@ -458,5 +458,24 @@ TEST(Pacing, ServerHoldingItsStreamAfterRunningDry) {
   EXPECT_TRUE(wrote) << "the output waits for a server that waits for it";
 }
 
+// PipeWire's ALSA plugin, once its server has gone, reports an underrun at every call and
+// starts over at every restart, so the output never gets to a look: the restarts alone must
+// tell it that the device has gone, 2 s after the last frame it took.
+TEST(Pacing, ADeviceStartedOverAndOverWithoutTakingAFrameIsGone) {
+  Pacing pacing(geometry, Clock::time_point());
+  Clock::time_point now;
+  ASSERT_EQ(pacing.next(started_over, now).what, Do::write);
+  pacing.wrote(geometry.period);
+  now += 1ms;
+  ASSERT_EQ(pacing.next(running_with(geometry.period), now).what, Do::write);
+  const Clock::time_point last_look = now;
+  for (now += 100ms; now < last_look + 2s; now += 100ms) {
+    pacing.restarted(true);
+    EXPECT_FALSE(pacing.gone(now)) << (now - last_look).count() << " ns after the last look";
+  }
+  pacing.restarted(true);
+  EXPECT_TRUE(pacing.gone(now));
+}
+
 }  // namespace
 }  // namespace bass_test

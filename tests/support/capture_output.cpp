@@ -25,6 +25,8 @@ class CaptureOutput final : public bass::Output {
     if (thread_.joinable()) thread_.join();
   }
 
+  const char* name() const override { return "capture"; }
+
   std::vector<std::optional<bass::Speaker>> layout() const override {
     if (!capture_->layout_.empty()) return capture_->layout_;
     const auto order = bass::default_layout(capture_->channels_);

@@ -37,6 +37,7 @@ class SteppedOutput final : public bass::Output {
   }
 
   // ALSA's order, as a device that reports no channel map gets.
+  const char* name() const override { return "stepped"; }
   std::vector<std::optional<bass::Speaker>> layout() const override {
     const auto order = bass::default_layout(channels_);
     return {order.begin(), order.end()};

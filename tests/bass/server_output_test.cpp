@@ -1,5 +1,5 @@
-// The library on ALSA's default device: private PulseAudio and PipeWire servers with a 7.1
-// null sink, recorded from its monitor, and ALSA configurations without a usable device.
+// The library on its shipped outputs, private PulseAudio and PipeWire servers with a 7.1
+// null sink, recorded from its monitor; and ALSA configurations without a usable device.
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,13 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "bass.h"
 #include "bass/alsa_output.h"
+#include "bass/pipewire_output.h"
 #include "capture_session.h"
 #include "server_session.h"
 #include "sink_recording.h"
@@ -114,16 +117,21 @@ class StarvingRenderer : public bass::Renderer {
 
 TEST_P(ServerSink, UnderrunsAreCounted) {
   const auto renderer = std::make_shared<StarvingRenderer>();
-  bass::OpenedOutput opened = bass::open_alsa_output(48000, 8);
+  bass::OpenedOutput opened;
+  if (GetParam().output == std::string("PipeWire")) {
+    std::optional<bass::OpenedOutput> native = bass::open_pipewire_output(48000, 8);
+    ASSERT_TRUE(native.has_value()) << "no PipeWire server answered";
+    opened = std::move(*native);
+  } else {
+    opened = bass::open_alsa_output(48000, 8);
+  }
   ASSERT_NE(opened.output, nullptr) << opened.error;
   opened.output->start(renderer);
   EXPECT_TRUE(test_support::WaitUntil([&] { return renderer->underruns >= 3; }))
       << renderer->underruns << " underruns";
 }
 
-INSTANTIATE_TEST_SUITE_P(Alsa, ServerSink,
-                         testing::Values(test_pulse::pulseaudio, test_pulse::pipewire),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Servers, ServerSink, testing::ValuesIn(server_outputs()), name_of);
 
 // ALSA configurations whose default device cannot play, each in a file of its own.
 struct Unusable {
