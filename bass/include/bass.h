@@ -3,7 +3,26 @@
  * Plays mono-mixed WAV files, each on one speaker of a 7.1 (or stereo) output device.
  * Every call may come from any thread; each thread has its own last error code.
  * A stream handle is a nonzero 32-bit number that is never handed out twice while the
- * library is loaded. */
+ * library is loaded.
+ *
+ * Threads, and what each may touch:
+ * - The caller's threads run the functions below, one library lock held around look-ups and
+ *   list swaps only: a file is opened and its head decoded outside it, and no call waits for
+ *   the device. Never made real-time.
+ * - bass-device, one per BASS_Init, owned by the initialised device: opens the output device
+ *   (again about once a second after a loss), starts its output thread and lets it go. It
+ *   reaches the mixer and its streams through a gate that BASS_Free closes first; when an open
+ *   hangs in the server, BASS_Free leaves it behind with only what it shares with that gate.
+ * - bass-output, one per open output device, started by bass-device, real-time where granted:
+ *   owns the ALSA device and its pacing, mixes every period and writes it. It reaches the
+ *   mixer through a gate of its own, passed without a lock, that is closed before the output
+ *   is let go; one held up inside the server's plugin then runs on alone, touching only the
+ *   device it closes and the gate it finds closed.
+ * - bass-read-ahead, one per BASS_Init, joined by BASS_Free: reads the rest of long files into
+ *   their streams' rings when the mixer asks, and touches nothing else.
+ * - The sound server's ALSA plugin starts threads of its own when the device is opened; they
+ *   take the real-time scheduling that bass-device holds for the moment of the open, belong
+ *   to the plugin, end when the device is closed, and touch nothing of the library. */
 #ifndef VARDENKOL_BASS_H
 #define VARDENKOL_BASS_H
 
@@ -31,7 +50,7 @@ extern "C" {
 #define BASS_ERR_UNKNOWN (-1)        /* a fault inside the library */
 
 /* The SCHED_FIFO priority the library's output threads ask for (or the most RLIMIT_RTPRIO
- * allows, when lower). */
+ * allows, when lower): above the desktop's normal threads, below the sound servers' own. */
 #define BASS_REAL_TIME_PRIORITY 10
 
 /* BASS_Init flag: open the device with eight channels (7.1) instead of two. */

@@ -18,6 +18,8 @@ typedef struct {
   int device_open;      /* 0 while the device is gone and looked for again */
   int real_time;        /* 1 when the output thread runs with real-time scheduling */
   uint64_t underruns;   /* of the device since BASS_Init, one per starvation */
+  char output[16];      /* what the device as last opened plays through: "PipeWire" (a
+                           stream of the server's own) or "ALSA" (its default device) */
 } BASS_OUTPUT_REPORT;
 
 /* Fills `report`; 0 (with the error code) when the library is not initialised. */

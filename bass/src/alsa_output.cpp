@@ -3,7 +3,6 @@
 #include <alsa/asoundlib.h>
 #include <pthread.h>
 #include <sched.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,8 +15,8 @@
 
 #include "bass.h"
 #include "channel_map.h"
-#include "closable_renderer.h"
 #include "pacing.h"
+#include "real_time.h"
 
 namespace bass {
 
@@ -31,8 +30,6 @@ constexpr snd_pcm_uframes_t buffer_periods = 16;
 constexpr snd_pcm_uframes_t queued_periods = 4;
 // How long one wait for the device lasts before the pacing looks at it again.
 constexpr int wait_slice_ms = 100;
-// Above the desktop's normal threads, below the sound servers' own.
-constexpr int real_time_priority = 10;
 // How long letting go of an output waits for its thread to close the device; a server that
 // stopped answering can hold that thread for a minute.
 constexpr auto let_go_patience = std::chrono::milliseconds(250);
@@ -72,18 +69,6 @@ int configure(snd_pcm_t* pcm, std::uint32_t rate, int channels, Geometry& geomet
   return BASS_NO_ERROR;
 }
 
-// Real-time scheduling where the system grants it (root, or RLIMIT_RTPRIO as Debian's audio
-// group can be given); otherwise the thread goes on as it is.
-void ask_for_real_time() {
-  sched_param param{};
-  param.sched_priority = real_time_priority;
-  if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0) return;
-  rlimit limit{};
-  if (getrlimit(RLIMIT_RTPRIO, &limit) != 0 || limit.rlim_cur == 0) return;
-  param.sched_priority = static_cast<int>(std::min<rlim_t>(limit.rlim_cur, real_time_priority));
-  pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
-}
-
 // Opens the default device non-blocking. A sound server's plugin hands the frames on from a
 // thread it starts here, which takes the scheduling of the thread that opens: real time for
 // the moment of the open where granted, so that this thread is as punctual as ours. Only the
@@ -120,7 +105,7 @@ class AlsaOutput {
   // The playing thread's body: mixes and writes until stopped or the device goes, then closes it.
   void play(Renderer& renderer) {
     renderer_ = &renderer;
-    run(renderer);
+    run();
     close();
   }
   // Any thread.
@@ -134,7 +119,7 @@ class AlsaOutput {
     pcm_ = nullptr;
   }
 
-  void run(Renderer& renderer) {
+  void run() {
     pthread_setname_np(pthread_self(), "bass-output");
     ask_for_real_time();
     pacing_.emplace(geometry_, std::chrono::steady_clock::now());
@@ -143,21 +128,22 @@ class AlsaOutput {
       // Mixed only once the period is due, so that a start waits behind as few frames as can be.
       wait = wait_for_room();
       if (wait != Wait::ready) break;
-      renderer.render(frames_.data(), geometry_.period);
+      renderer_->render(frames_.data(), geometry_.period);
       wait = write_period();
     }
-    if (wait == Wait::lost) renderer.device_lost();
+    if (wait == Wait::lost) renderer_->device_lost();
   }
 
   // Shows the device to the pacing and carries out its answers until it says to write.
   Wait wait_for_room() {
     while (!stopping_.load()) {
       const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
-      if (avail < 0) {
-        if (!recover(static_cast<int>(avail))) return Wait::lost;
+      const snd_pcm_state_t state = snd_pcm_state(pcm_);
+      if (avail < 0 || !plays_on(state)) {
+        if (!recover(avail < 0 ? static_cast<int>(avail) : 0)) return Wait::lost;
         continue;
       }
-      DeviceLook look{static_cast<std::size_t>(avail), snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING,
+      DeviceLook look{static_cast<std::size_t>(avail), state == SND_PCM_STATE_RUNNING,
                       std::nullopt};
       snd_pcm_sframes_t delay = 0;
       if (look.running && snd_pcm_delay(pcm_, &delay) == 0) look.delay = delay;
@@ -201,9 +187,25 @@ class AlsaOutput {
     return Wait::ready;
   }
 
-  // Starts the device over after an error (-EPIPE: an underrun); false when it cannot go on.
+  // Whether a device in `state` takes frames, or will once written to.
+  static bool plays_on(snd_pcm_state_t state) {
+    return state != SND_PCM_STATE_SUSPENDED && state != SND_PCM_STATE_DISCONNECTED;
+  }
+
+  // Starts the device over after a failed call (-EPIPE: an underrun) or in a state that plays
+  // nothing; false when it cannot go on.
   bool recover(int error) {
+    const snd_pcm_state_t state = snd_pcm_state(pcm_);
+    // Unplugged: gone at once, not after the pacing's wait for a stalled device.
+    if (state == SND_PCM_STATE_DISCONNECTED || error == -ENODEV) return false;
+    if (state == SND_PCM_STATE_SUSPENDED || error == -ESTRPIPE) {
+      // The machine or the card slept: on where it stopped if the card can, otherwise over
+      // from nothing; this thread never waits for the card to wake.
+      pacing_->restarted(false);
+      return snd_pcm_resume(pcm_) == 0 || snd_pcm_prepare(pcm_) == 0;
+    }
     pacing_->restarted(error == -EPIPE);
+    if (pacing_->gone(std::chrono::steady_clock::now())) return false;
     return snd_pcm_recover(pcm_, error, 1) >= 0;
   }
 
@@ -217,16 +219,15 @@ class AlsaOutput {
   Renderer* renderer_ = nullptr;
 };
 
-// What the engine holds of an AlsaOutput. Letting go of it closes the mixer's gate and waits a
-// moment for the thread to close the device; a thread still held up by the sound server after
-// that is left to finish on its own, with the device and the gate it owns.
+// What the engine holds of an AlsaOutput. Letting go of it waits a moment for the thread to
+// close the device; a thread still held up by the sound server after that is left to finish
+// on its own, with the device it owns and a mixer's gate that the engine has closed.
 class AlsaOutputHandle final : public Output {
  public:
   explicit AlsaOutputHandle(std::shared_ptr<AlsaOutput> output) : output_(std::move(output)) {}
   ~AlsaOutputHandle() override {
     if (!thread_.joinable()) return;
     output_->stop();
-    renderer_->close();
     if (ended_.wait_for(let_go_patience) == std::future_status::ready) {
       thread_.join();
     } else {
@@ -237,20 +238,20 @@ class AlsaOutputHandle final : public Output {
   AlsaOutputHandle& operator=(const AlsaOutputHandle&) = delete;
 
   std::vector<std::optional<Speaker>> layout() const override { return output_->layout(); }
+  const char* name() const override { return "ALSA"; }
 
-  void start(Renderer& renderer) override {
-    renderer_ = std::make_shared<ClosableRenderer>(renderer);
+  void start(std::shared_ptr<Renderer> renderer) override {
     std::promise<void> ended;
     ended_ = ended.get_future();
-    thread_ = std::thread([output = output_, gate = renderer_, ended = std::move(ended)]() mutable {
-      output->play(*gate);
-      ended.set_value();
-    });
+    thread_ = std::thread(
+        [output = output_, renderer = std::move(renderer), ended = std::move(ended)]() mutable {
+          output->play(*renderer);
+          ended.set_value();
+        });
   }
 
  private:
   std::shared_ptr<AlsaOutput> output_;
-  std::shared_ptr<ClosableRenderer> renderer_;
   std::future<void> ended_;
   std::thread thread_;
 };

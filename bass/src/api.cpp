@@ -3,13 +3,13 @@
 #include <memory>
 #include <mutex>
 
-#include "alsa_output.h"
 #include "bass.h"
 #include "engine.h"
 #include "guarded.h"
 #include "last_error.h"
-#include "output_choice.h"
 #include "output_report.h"
+#include "read_ahead_wait.h"
+#include "setup.h"
 #include "speaker.h"
 #include "underruns.h"
 
@@ -26,9 +26,10 @@ constexpr std::uint32_t highest_rate = 192000;
 // never while a file is decoded or a device is opened or closed.
 struct Library {
   std::mutex mutex;
-  OutputOpener opener = open_alsa_output;
+  Setup setup;  // for the next BASS_Init
   std::unique_ptr<Engine> engine;
-  std::uint64_t engine_serial = 0;  // tells a re-initialised device from the one before
+  std::size_t stream_head_frames = 0;  // of the initialised device's streams
+  std::uint64_t engine_serial = 0;     // tells a re-initialised device from the one before
   std::uint32_t last_handle = 0;
 };
 
@@ -44,14 +45,20 @@ int fail(int code) {
 
 }  // namespace
 
-void use_output(OutputOpener opener) {
+void use_setup(Setup setup) {
   std::lock_guard lock(library().mutex);
-  library().opener = std::move(opener);
+  library().setup = std::move(setup);
 }
 
 std::uint64_t underruns() {
   std::lock_guard lock(library().mutex);
   return library().engine ? library().engine->underruns() : 0;
+}
+
+// Under the lock, so that the engine stays while its disk thread is waited for; that thread
+// takes no lock of the library's.
+void wait_for_read_ahead() {
+  look_at_engine([](const Engine& engine) { engine.wait_for_read_ahead(); });
 }
 
 bool look_at_engine(const std::function<void(const Engine&)>& look) {
@@ -82,18 +89,20 @@ int BASS_Init(int device, uint32_t freq, uint32_t flags, void* /*win*/, const vo
       return fail(BASS_ERR_ILLEGAL_PARAMETER);
     }
     const int channels = (flags & BASS_INIT_SEVEN_ONE) != 0 ? 8 : 2;
-    bass::OutputOpener opener;
+    bass::Setup setup;
     {
       std::lock_guard lock(library().mutex);
       if (library().engine) return fail(BASS_ERR_ALREADY_INITIALISED);
-      opener = library().opener;
+      setup = library().setup;
     }
     int error = BASS_NO_ERROR;
-    auto engine = bass::Engine::open(std::move(opener), freq, channels, error);
+    auto engine = bass::Engine::open(std::move(setup.opener), freq, channels, error);
     if (!engine) return fail(error);
     std::lock_guard lock(library().mutex);
     if (library().engine) return fail(BASS_ERR_ALREADY_INITIALISED);
     library().engine = std::move(engine);
+    library().stream_head_frames =
+        static_cast<std::size_t>(setup.stream_head.count()) * freq / 1000;
     ++library().engine_serial;
     set_last_error(BASS_NO_ERROR);
     return 1;
@@ -123,6 +132,7 @@ uint32_t BASS_StreamCreateFile(int mem, const void* file, uint64_t offset, uint6
   return guarded([&]() -> uint32_t {
     const auto speaker = bass::speaker_of_flags(flags);
     std::uint32_t rate = 0;
+    std::size_t head_frames = 0;
     std::uint64_t serial = 0;
     {
       std::lock_guard lock(library().mutex);
@@ -132,12 +142,13 @@ uint32_t BASS_StreamCreateFile(int mem, const void* file, uint64_t offset, uint6
       }
       if (!library().engine->slot_of(*speaker)) return fail(BASS_ERR_NO_SUCH_SPEAKER);
       rate = library().engine->rate();
+      head_frames = library().stream_head_frames;
       serial = library().engine_serial;
     }
     // Opened and decoded outside the lock, so that no other call waits for the disk.
     int error = BASS_NO_ERROR;
     std::shared_ptr<bass::Stream> stream =
-        bass::Stream::open(static_cast<const char*>(file), rate, error);
+        bass::Stream::open(static_cast<const char*>(file), rate, head_frames, error);
     if (!stream) return fail(error);
     std::lock_guard lock(library().mutex);
     if (!library().engine || library().engine_serial != serial) {

@@ -6,7 +6,8 @@
 namespace bass {
 
 // A mixer as an output's thread reaches it: through a gate that its owner closes, so that a
-// thread that comes back late from the device finds nothing of a mixer that has gone.
+// thread that comes back late from the device finds nothing of a mixer that has gone. One
+// for each output: closed when the engine lets go of that output or goes itself.
 class ClosableRenderer final : public Renderer {
  public:
   explicit ClosableRenderer(Renderer& renderer) : gate_(renderer) {}
@@ -21,9 +22,6 @@ class ClosableRenderer final : public Renderer {
   }
   void device_lost() override {
     gate_.pass([](Renderer& renderer) { renderer.device_lost(); });
-  }
-  void wait_for_read_ahead() override {
-    gate_.pass([](Renderer& renderer) { renderer.wait_for_read_ahead(); });
   }
 
  private:

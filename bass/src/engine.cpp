@@ -41,8 +41,7 @@ int fit_of(const OpenedOutput& opened, int channels) {
 std::unique_ptr<Engine> Engine::open(OutputOpener opener, std::uint32_t rate, int channels,
                                      int& error) {
   auto engine = std::unique_ptr<Engine>(new Engine(rate, channels));
-  auto keeping = std::make_shared<DeviceKeeping>(*engine, static_cast<Renderer&>(*engine),
-                                                 std::move(opener), rate, channels);
+  auto keeping = std::make_shared<DeviceKeeping>(*engine, std::move(opener), rate, channels);
   engine->keeping_ = keeping;
   engine->device_thread_ = std::thread(keep_device_open, keeping);
   std::unique_lock lock(keeping->mutex);
@@ -65,7 +64,7 @@ Engine::~Engine() {
   // From here neither the device thread nor an output's thread reaches anything of this
   // engine, even one that comes back late from the sound server.
   keeping_->engine.close();
-  keeping_->mixer.close();
+  keeping_->close_mixer();
   std::unique_lock lock(keeping_->mutex);
   if (keeping_->changed.wait_for(lock, let_go_patience, [this] { return keeping_->ended; })) {
     lock.unlock();
@@ -167,10 +166,6 @@ void Engine::underrun() {
   underruns_.fetch_add(1, std::memory_order_relaxed);
 }
 
-void Engine::wait_for_read_ahead() {
-  read_ahead_.wait_until_answered();
-}
-
 void Engine::device_lost() {
   lost_.store(true);
   visit_mix_list([](const Placed& placed) { placed.stream->mark_stopped(); });
@@ -201,12 +196,24 @@ void Engine::keep_device_open(std::shared_ptr<DeviceKeeping> keeping) {
     keeping->lost = false;
     lock.unlock();
     // Lets the device go first: a card opened directly takes one client only.
+    keeping->close_mixer();
     keeping->output.reset();
   }
+  keeping->close_mixer();
   keeping->output.reset();
   std::lock_guard lock(keeping->mutex);
   keeping->ended = true;
   keeping->changed.notify_all();
+}
+
+void Engine::DeviceKeeping::close_mixer() {
+  std::shared_ptr<ClosableRenderer> running;
+  {
+    std::lock_guard lock(mutex);
+    running = mixer;
+  }
+  // Outside the lock: the call under way may be a device_lost() that takes it.
+  if (running) running->close();
 }
 
 int Engine::open_device(DeviceKeeping& keeping) {
@@ -237,9 +244,15 @@ int Engine::take(std::unique_ptr<Output> output, std::unique_ptr<Output>& held) 
       place(output->layout());
       visit_mix_list([](const Placed& placed) { placed.stream->forget_play(); });
     }
+    auto mixer = std::make_shared<ClosableRenderer>(static_cast<Renderer&>(*this));
+    {
+      std::lock_guard lock(keeping_->mutex);
+      keeping_->mixer = mixer;
+    }
+    output_name_.store(output->name());
     held = std::move(output);
     lost_.store(false);
-    held->start(keeping_->mixer);
+    held->start(std::move(mixer));
     return BASS_NO_ERROR;
   } catch (const std::bad_alloc&) {
     lost_.store(true);

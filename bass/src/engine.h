@@ -43,10 +43,15 @@ class Engine final : private Renderer {
   int channels() const { return channels_; }
   // False while the device is gone and the device thread looks for it again.
   bool device_open() const { return !lost_.load(); }
+  // What the device as last opened plays through (Output::name).
+  const char* output_name() const { return output_name_.load(); }
   // Underruns of the device since the engine opened it, over every reopen.
   std::uint64_t underruns() const { return underruns_.load(); }
   // The interleaved slot that carries `speaker` on the device as last opened, if it has it.
   std::optional<int> slot_of(Speaker speaker) const;
+  // Returns once the disk thread has answered every round the mixer asked for so far. For a
+  // device on simulated time, whose periods come faster than a disk.
+  void wait_for_read_ahead() const { read_ahead_.wait_until_answered(); }
 
   void add(std::uint32_t handle, std::shared_ptr<Stream> stream, Speaker speaker);
   // Stops the stream before the next period; false when the handle is not here.
@@ -71,16 +76,20 @@ class Engine final : private Renderer {
   // What the engine and its device thread share. The thread holds it, so that a thread held up
   // in a device call that returns after the engine has gone touches only this.
   struct DeviceKeeping {
-    DeviceKeeping(Engine& owner, Renderer& mixer, OutputOpener opener, std::uint32_t rate,
-                  int channels)
-        : opener(std::move(opener)), rate(rate), channels(channels), engine(owner), mixer(mixer) {}
+    DeviceKeeping(Engine& owner, OutputOpener opener, std::uint32_t rate, int channels)
+        : opener(std::move(opener)), rate(rate), channels(channels), engine(owner) {}
+    // Closes the running output's way to the mixer, if there is one; waits for a call under way.
+    void close_mixer();
+
     const OutputOpener opener;
     const std::uint32_t rate;
     const int channels;
-    // Both closed when the engine goes: the device thread's way in, and every output's.
+    // The device thread's way in, closed when the engine goes.
     Gate<Engine> engine;
-    ClosableRenderer mixer;
     std::mutex mutex;
+    // The running output's way to the mixer, closed before the output is let go or when the
+    // engine goes; a thread it left held up in the server finds it closed when it comes back.
+    std::shared_ptr<ClosableRenderer> mixer;
     std::condition_variable changed;
     bool stopping = false;
     bool lost = false;               // the output reported its device gone
@@ -93,7 +102,6 @@ class Engine final : private Renderer {
   void place(const std::vector<std::optional<Speaker>>& layout);
   void render(float* interleaved, std::size_t frames) override;
   void device_lost() override;
-  void wait_for_read_ahead() override;
   void underrun() override;
   void publish_mix_list();
   // Runs `visit` on each stream of the mix list, as the mixer does. One visitor at a time
@@ -121,6 +129,7 @@ class Engine final : private Renderer {
   // even, and a swap could then free the list under it.
   std::atomic<std::uint64_t> mixer_epoch_{0};
   std::atomic<bool> lost_{false};
+  std::atomic<const char*> output_name_{""};
   std::atomic<std::uint64_t> underruns_{0};
   // Keeps a start from slipping between a reopen's ending of old plays and its new device.
   std::mutex play_mutex_;

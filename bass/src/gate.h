@@ -1,13 +1,15 @@
 #pragma once
 
-#include <mutex>
+#include <atomic>
+#include <cstdint>
 
 namespace bass {
 
 // A way to an object that its owner can close: once close() has returned, no thread reaches
 // the object through the gate again, so the owner may free it while a thread that holds the
-// gate is still held up elsewhere (inside a sound server's call, say). Passing is meant for
-// short visits; close() waits for the one under way.
+// gate is still held up elsewhere (inside a sound server's call, say). Passing takes no lock,
+// so a real-time thread passes it every period without waiting for anyone; close() waits for
+// the visit under way. The gate itself must outlive its visitors (they share it).
 template <typename Target>
 class Gate {
  public:
@@ -18,20 +20,34 @@ class Gate {
   // Runs `visit` on the target unless the gate is closed; false when it is.
   template <typename Visit>
   bool pass(Visit visit) {
-    std::lock_guard lock(mutex_);
-    if (target_ == nullptr) return false;
+    if ((state_.fetch_add(1, std::memory_order_acquire) & closed) != 0) {
+      leave();
+      return false;
+    }
     visit(*target_);
+    leave();
     return true;
   }
 
   void close() {
-    std::lock_guard lock(mutex_);
-    target_ = nullptr;
+    std::uint32_t seen = state_.fetch_or(closed, std::memory_order_acquire) | closed;
+    while (seen != closed) {
+      state_.wait(seen, std::memory_order_acquire);
+      seen = state_.load(std::memory_order_acquire);
+    }
   }
 
  private:
-  std::mutex mutex_;
-  Target* target_;
+  // The state word: this bit once closed, below it the visitors under way.
+  static constexpr std::uint32_t closed = std::uint32_t{1} << 31;
+
+  void leave() {
+    // The last visitor out of a closed gate wakes its closer.
+    if (state_.fetch_sub(1, std::memory_order_release) == (closed | 1)) state_.notify_all();
+  }
+
+  Target* const target_;
+  std::atomic<std::uint32_t> state_{0};
 };
 
 }  // namespace bass

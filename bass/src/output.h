@@ -22,9 +22,6 @@ class Renderer {
   virtual void underrun() = 0;
   // The device has gone away; render is not called again.
   virtual void device_lost() = 0;
-  // Returns once the disk has caught up with what the renders so far asked of it. For a
-  // device on simulated time, whose periods come faster than a disk; a real one never waits.
-  virtual void wait_for_read_ahead() = 0;
 };
 
 // An open playback device of 32-bit float frames that pulls them from a Renderer on a
@@ -34,8 +31,11 @@ class Output {
   virtual ~Output() = default;
   // The speaker each interleaved slot carries; nothing for a slot of another position.
   virtual std::vector<std::optional<Speaker>> layout() const = 0;
-  // Called once; render runs from then until destruction or loss of the device.
-  virtual void start(Renderer& renderer) = 0;
+  // What it plays through, for the output's report: "PipeWire", "ALSA".
+  virtual const char* name() const = 0;
+  // Called once; render runs from then until destruction or loss of the device. The output's
+  // thread holds `renderer` until it ends, which may be after the output has gone.
+  virtual void start(std::shared_ptr<Renderer> renderer) = 0;
 };
 
 struct OpenedOutput {

@@ -61,6 +61,7 @@ extern "C" int BASS_OutputReport(BASS_OUTPUT_REPORT* report) {
       std::strncpy(state.channel_map, map.c_str(), sizeof state.channel_map - 1);
       state.device_open = engine.device_open() ? 1 : 0;
       state.underruns = engine.underruns();
+      std::strncpy(state.output, engine.output_name(), sizeof state.output - 1);
     });
     if (!initialised) {
       bass::set_last_error(BASS_ERR_NOT_INITIALISED);

@@ -55,7 +55,7 @@ PacingAnswer Pacing::next(const DeviceLook& look, Clock::time_point now) {
   }
   if (look.running && !dry_look) counted_ = false;
 
-  if (now - last_taken_ >= stall_before_lost) return {PacingAnswer::Do::lost};
+  if (gone(now)) return {PacingAnswer::Do::lost};
   if (look.room < geometry_.period) return {PacingAnswer::Do::wait};
   const std::int64_t early = look.running && look.delay ? frames_early(held, *look.delay) : 0;
   if (early <= 0) return {PacingAnswer::Do::write, geometry_.period};
@@ -74,6 +74,10 @@ void Pacing::restarted(bool ran_dry) {
   held_ = 0;
   had_none_ = true;
   ran_dry_ = ran_dry_ || ran_dry;
+}
+
+bool Pacing::gone(Clock::time_point now) const {
+  return now - last_taken_ >= stall_before_lost;
 }
 
 // Learns how much the device takes from our side at once: a card a period or less, a PipeWire

@@ -41,9 +41,30 @@ struct PacingAnswer {
 //
 // It keeps as few frames ahead of the speaker as the machine allows: the queued mark at rest,
 // a period more for each period that finds the device dry, a period fewer after each quiet
-// spell. Whatever the mark,
-// our side keeps what the device takes at once (a card a period, a PipeWire server a graph
-// cycle) and a period to spare, or the next take would find it short.
+// spell. Whatever the mark, our side keeps what the device takes at once (a card a period, a
+// PipeWire server a graph cycle) and a period to spare, or the next take would find it short.
+//
+// What it holds, and what changes it:
+//
+//   mark     queued at rest      + a period (at most the buffer) at the first dry look after
+//                                  each write, and at each restart after an underrun
+//                                - a period after each 10 s without one, down to queued
+//   counted  no                  yes at a dry look or a restart after an underrun, answered
+//                                  with count_underrun; no again at a running look not dry
+//   take     a period            + the largest fall of our side between two looks under two
+//                                  periods apart, kept for that 10 s spell and the next
+//
+// A look is dry when the device runs and holds none of ours, has nothing ahead of the
+// speaker (a delay <= 0), or has taken nothing for a whole buffer's time while holding
+// frames (a server that ran dry and waits for its prebuffer). Then, in this order:
+//
+//   not counted and dry                                 count_underrun, then look again
+//   nothing taken for 2 s                               lost
+//   room for less than a period                         wait
+//   stopped, our side under a take and a period, or
+//     a delay untold or at most the mark less a period  write a period
+//   otherwise                                           sleep for the frames beyond that,
+//                                                         at most a period
 class Pacing {
  public:
   using Clock = std::chrono::steady_clock;
@@ -54,6 +75,10 @@ class Pacing {
   void wrote(std::size_t frames);
   // The device was started over and holds nothing; `ran_dry` when that was an underrun.
   void restarted(bool ran_dry);
+  // The device has taken nothing for 2 s. Also asked after a restart: a device that is started
+  // over and over without taking a frame between (PipeWire's ALSA plugin once its server has
+  // gone) is as gone as one that stalls.
+  bool gone(Clock::time_point now) const;
 
  private:
   void learn_take(std::size_t held, Clock::time_point now);

@@ -8,14 +8,6 @@ namespace bass {
 
 namespace {
 
-// Two seconds at the device's rate: the whole of a short file, and the time a restart of a
-// long one gives the read-ahead thread to seek and refill. A fuzzing build holds a tenth of
-// that, so that its inputs reach the ring after a few periods of playing instead of many.
-#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-constexpr std::size_t head_tenths_of_seconds = 2;
-#else
-constexpr std::size_t head_tenths_of_seconds = 20;
-#endif
 constexpr std::size_t ring_seconds = 1;
 constexpr std::size_t read_chunk_frames = 4096;
 
@@ -43,10 +35,10 @@ bool same_start(std::uint64_t packed, std::uint32_t start) {
 
 }  // namespace
 
-std::unique_ptr<Stream> Stream::open(const char* path, std::uint32_t device_rate, int& error) {
+std::unique_ptr<Stream> Stream::open(const char* path, std::uint32_t device_rate,
+                                     std::size_t head_frames, int& error) {
   auto decoder = Decoder::open(path, device_rate, error);
   if (!decoder) return nullptr;
-  const std::size_t head_frames = head_tenths_of_seconds * device_rate / 10;
   std::vector<float> head(head_frames);
   head.resize(decoder->read(head.data(), head_frames));
   if (head.empty()) {

@@ -20,8 +20,10 @@ namespace bass {
 // talk only through atomics.
 class Stream {
  public:
+  // Decodes the first `head_frames` at the device rate now (a file no longer is held whole).
   // On failure returns null and sets `error` to a BASS code.
-  static std::unique_ptr<Stream> open(const char* path, std::uint32_t device_rate, int& error);
+  static std::unique_ptr<Stream> open(const char* path, std::uint32_t device_rate,
+                                      std::size_t head_frames, int& error);
 
   // Program's thread. Starts from the beginning unless playing; false when it was playing.
   bool start();

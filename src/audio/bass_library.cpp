@@ -82,8 +82,13 @@ std::optional<OutputReport> BassLibrary::outputReport() {
   BASS_OUTPUT_REPORT report{};
   if (loaded_->calls.outputReport(&report) == 0) return std::nullopt;
   report.channel_map[sizeof report.channel_map - 1] = '\0';
-  return OutputReport{static_cast<int>(report.channels), report.channel_map,
-                      report.device_open != 0, report.real_time != 0, report.underruns};
+  report.output[sizeof report.output - 1] = '\0';
+  return OutputReport{static_cast<int>(report.channels),
+                      report.channel_map,
+                      report.device_open != 0,
+                      report.real_time != 0,
+                      report.underruns,
+                      report.output};
 }
 
 std::future<std::optional<SinkLayout>> BassLibrary::askSinkLayout() {

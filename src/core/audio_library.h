@@ -14,6 +14,7 @@ struct OutputReport {
   bool deviceOpen = false;
   bool realTime = false;
   std::uint64_t underruns = 0;
+  std::string output;  // what it plays through: "PipeWire", "ALSA"
 };
 
 // The sink of the sound server that the library's output reaches: ALSA's pulse plugin takes

@@ -21,8 +21,8 @@ OutputWatch::Change OutputWatch::look(AudioLibrary& audio, Clock::time_point now
 
   if (!described_) {
     described_ = true;
-    journal_.write(Priority::Info, "audio device: the default output, " +
-                                       std::to_string(report->channels) + " channels (" +
+    journal_.write(Priority::Info, "audio device: the default output through " + report->output +
+                                       ", " + std::to_string(report->channels) + " channels (" +
                                        report->channelMap + ")");
     journal_.write(report->realTime ? Priority::Info : Priority::Warning,
                    report->realTime ? "real-time scheduling granted to the audio output"
@@ -35,8 +35,8 @@ OutputWatch::Change OutputWatch::look(AudioLibrary& audio, Clock::time_point now
     deviceOpen_ = report->deviceOpen;
     change = deviceOpen_ ? Change::Back : Change::Lost;
     if (deviceOpen_) {
-      journal_.write(Priority::Info, "sound server back: the audio device plays again (" +
-                                         report->channelMap + ")");
+      journal_.write(Priority::Info, "sound server back: the audio device plays again through " +
+                                         report->output + " (" + report->channelMap + ")");
       sinkAnswer_ = audio.askSinkLayout();
     } else {
       journal_.write(Priority::Error,

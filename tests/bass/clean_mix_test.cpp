@@ -84,9 +84,7 @@ TEST_P(CleanMix, NoSampleAtTheSinkIsNonFiniteOrBeyondFullScale) {
   EXPECT_NEAR(level_at(left_first, good_pitch), level_at(right_first, good_pitch), 0.01);
 }
 
-INSTANTIATE_TEST_SUITE_P(Alsa, CleanMix,
-                         ::testing::Values(test_pulse::pulseaudio, test_pulse::pipewire),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Servers, CleanMix, testing::ValuesIn(server_outputs()), name_of);
 
 }  // namespace
 }  // namespace bass_test

@@ -144,18 +144,19 @@ class OutputThatGoes final : public bass::Output {
     stopping_ = true;
     if (thread_.joinable()) thread_.join();
   }
+  const char* name() const override { return "a device that goes"; }
   std::vector<std::optional<Speaker>> layout() const override {
     const auto order = bass::default_layout(channels_);
     return {order.begin(), order.end()};
   }
-  void start(bass::Renderer& renderer) override {
-    thread_ = std::thread([this, &renderer] {
+  void start(std::shared_ptr<bass::Renderer> renderer) override {
+    thread_ = std::thread([this, renderer = std::move(renderer)] {
       std::vector<float> period(256 * static_cast<std::size_t>(channels_));
       while (!stopping_ && !server_->gone) {
-        renderer.render(period.data(), 256);
+        renderer->render(period.data(), 256);
         std::this_thread::sleep_for(5ms);
       }
-      if (server_->gone) renderer.device_lost();
+      if (server_->gone) renderer->device_lost();
     });
   }
 

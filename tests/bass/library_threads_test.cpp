@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "bass.h"
-#include "bass/output_choice.h"
 #include "installed_output.h"
 #include "library_threads.h"
 
@@ -26,16 +25,17 @@ class PacedOutput final : public bass::Output {
     stopping_ = true;
     if (thread_.joinable()) thread_.join();
   }
+  const char* name() const override { return "a paced test device"; }
   std::vector<std::optional<bass::Speaker>> layout() const override {
     const auto order = bass::default_layout(channels_);
     return {order.begin(), order.end()};
   }
-  void start(bass::Renderer& renderer) override {
-    thread_ = std::thread([this, &renderer] {
+  void start(std::shared_ptr<bass::Renderer> renderer) override {
+    thread_ = std::thread([this, renderer = std::move(renderer)] {
       pthread_setname_np(pthread_self(), "bass-output");
       std::vector<float> period(256 * static_cast<std::size_t>(channels_));
       while (!stopping_) {
-        renderer.render(period.data(), 256);
+        renderer->render(period.data(), 256);
         std::this_thread::sleep_for(5ms);
       }
     });

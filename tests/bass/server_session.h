@@ -4,22 +4,41 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <vector>
 
 #include "environment.h"
+#include "installed_output.h"
 #include "sound_servers.h"
 #include "temporary_directory.h"
 
 namespace bass_test {
 
-// A test with the library initialised on ALSA's default device, 8 channels at 48 kHz, which
-// reaches the private sound server of the case; skipped where that server is not installed.
-class ServerSession : public testing::TestWithParam<test_pulse::SoundServerKind> {
+// A private sound server and the output of the library's that plays on it: the one it
+// chooses itself (a stream of PipeWire's own, or ALSA's default device on PulseAudio), or
+// ALSA's default device through PipeWire's plugin, as desktops without the native output had.
+struct ServerOutput {
+  test_pulse::SoundServerKind server;
+  const char* output;  // as BASS_OutputReport names it
+  bool alsa_forced = false;
+};
+
+// Each way the library reaches a sound server.
+std::vector<ServerOutput> server_outputs();
+
+void PrintTo(const ServerOutput& case_, std::ostream* out);
+std::string name_of(const testing::TestParamInfo<ServerOutput>& info);
+
+// A test with the library initialised, 8 channels at 48 kHz, on the output of the case,
+// reaching the private sound server of the case; skipped where that server is not installed.
+class ServerSession : public testing::TestWithParam<ServerOutput> {
  protected:
   void SetUp() override;
   void TearDown() override;
 
   std::unique_ptr<test_pulse::SoundServer> server;
   std::optional<test_support::EnvironmentInPlace> environment;
+  std::optional<OpenerInPlace> opener;
   test_support::TemporaryDirectory dir;
 };
 

@@ -185,7 +185,7 @@ class ReportingAudio : public FakeAudio {
   bool BASS_ChannelPlay(std::uint32_t handle, bool restart) override {
     return report.deviceOpen && FakeAudio::BASS_ChannelPlay(handle, restart);
   }
-  OutputReport report{8, "FL,FR,RL,RR,FC,LFE,SL,SR", true, false, 0};
+  OutputReport report{8, "FL,FR,RL,RR,FC,LFE,SL,SR", true, false, 0, "PipeWire"};
 };
 
 class OutputGone : public ControllerTest {
@@ -265,7 +265,8 @@ TEST(OutputWatch, TellsTheDeviceItsLossAndReturnAndUnderrunsAtMostOnceAMinute) {
        true,
        3,
        OutputWatch::Change::None,
-       {"audio device: the default output, 8 channels (FL,FR,RL,RR,FC,LFE,SL,SR)",
+       {"audio device: the default output through PipeWire, 8 channels "
+        "(FL,FR,RL,RR,FC,LFE,SL,SR)",
         "real-time scheduling not granted: the audio output runs at normal priority",
         "underruns: 3 since start, 3 since the last count"}},
       {1s,
@@ -279,7 +280,8 @@ TEST(OutputWatch, TellsTheDeviceItsLossAndReturnAndUnderrunsAtMostOnceAMinute) {
        true,
        9,
        OutputWatch::Change::Back,
-       {"sound server back: the audio device plays again (FL,FR,RL,RR,FC,LFE,SL,SR)"}},
+       {"sound server back: the audio device plays again through PipeWire "
+        "(FL,FR,RL,RR,FC,LFE,SL,SR)"}},
       {60s,
        true,
        9,

@@ -180,7 +180,9 @@ TEST_F(ServiceProgram, JournalsEachEventOnceAtItsPriorityAndTellsItInTheStatusLi
   ExpectOnce(run, 6, "start in " + directory_.path().string());
   ExpectOnce(run, 6, "COM1 open");
   ExpectOnce(run, 6, "interface found");
-  ExpectOnce(run, 6, "audio device: the default output, 8 channels (FL,FR,RL,RR,FC,LFE,SL,SR)");
+  ExpectOnce(
+      run, 6,
+      "audio device: the default output through ALSA, 8 channels (FL,FR,RL,RR,FC,LFE,SL,SR)");
   EXPECT_EQ(run.linesStartingWith("real-time scheduling").size(), 1u) << run.errors();
   ExpectOnce(run, 6, "sensors: Kanaal 3 active");
   EXPECT_FALSE(run.linesStartingWith("Kanaal 3 plays kanaal3.wav on the rear left speaker (sensor)")

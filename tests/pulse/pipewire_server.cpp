@@ -53,7 +53,12 @@ bool PipeWireServer::installed() {
   return true;
 }
 
-PipeWireServer::PipeWireServer() : SoundServer("pipewire", "pulse/native") {
+// ALSA's default device goes through PipeWire's own plugin, as pipewire-alsa sets it up on a
+// desktop; PulseAudio clients reach the server through pipewire-pulse.
+PipeWireServer::PipeWireServer()
+    : SoundServer(
+          "pipewire", "pulse/native",
+          {"pipewire", R"(playback_node "-1" capture_node "-1")", PIPEWIRE_ALSA_PLUGIN_DIR}) {
   const std::filesystem::path config = directory() / "config";
   std::filesystem::create_directories(config / "pipewire/pipewire.conf.d");
   std::ofstream(config / "pipewire/pipewire.conf.d/speakers.conf") << sink_config;

@@ -13,7 +13,7 @@ bool PulseServer::installed() {
   return test_support::InPath("pulseaudio") && test_support::InPath("parec");
 }
 
-PulseServer::PulseServer() : SoundServer("pulse", "native") {
+PulseServer::PulseServer() : SoundServer("pulse", "native", {"pulse", "", ""}) {
   const std::string dir = directory().string();
   add_variables({{"PULSE_RUNTIME_PATH", dir}, {"PULSE_STATE_PATH", dir}});
   start();

@@ -8,7 +8,8 @@
 
 namespace test_pulse {
 
-SoundServer::SoundServer(const std::string& kind, const std::filesystem::path& socket)
+SoundServer::SoundServer(const std::string& kind, const std::filesystem::path& socket,
+                         const AlsaPlugin& plugin)
     : directory_(kind + "-test"), socket_(directory_.path() / socket) {
   const std::string dir = directory_.path().string();
 
@@ -18,9 +19,18 @@ SoundServer::SoundServer(const std::string& kind, const std::filesystem::path& s
                   {"HOME", dir},
                   {"PULSE_SERVER", server_address()},
                   {"ALSA_CONFIG_PATH", dir + "/asound.conf"}};
-  std::ofstream(directory_.path() / "asound.conf")
-      << "pcm.!default { type pulse server \"" << server_address() << "\" }\n"
-      << "ctl.!default { type pulse server \"" << server_address() << "\" }\n";
+  std::ofstream config(directory_.path() / "asound.conf");
+  // ALSA looks for a type's library in its own folder unless the type names one.
+  if (!plugin.library_directory.empty()) {
+    for (const char* kind_of_device : {"pcm", "ctl"}) {
+      const std::string library =
+          std::string("libasound_module_") + kind_of_device + "_" + plugin.type + ".so";
+      config << kind_of_device << "_type." << plugin.type << " { lib \""
+             << (plugin.library_directory / library).string() << "\" }\n";
+    }
+  }
+  config << "pcm.!default { type " << plugin.type << " " << plugin.options << " }\n"
+         << "ctl.!default { type " << plugin.type << " }\n";
 }
 
 void SoundServer::add_variables(const test_support::Environment& variables) {

@@ -19,9 +19,9 @@ inline constexpr std::array<const char*, 8> sink_channels{
 inline const std::string sink_name = "speakers";
 
 // A private sound server with one 8-channel, 48 kHz null sink, in a runtime directory of its
-// own, speaking PulseAudio's protocol. ALSA's "default" device reaches it through ALSA's
-// pulse plugin, for this process after use_in_this_process() and for programs started with
-// environment().
+// own, speaking PulseAudio's protocol. ALSA's "default" device reaches it through the ALSA
+// plugin a desktop of that server has, for this process after use_in_this_process() and for
+// programs started with environment().
 class SoundServer {
  public:
   // Stops the server and removes its directory.
@@ -47,9 +47,17 @@ class SoundServer {
   std::string server_address() const { return "unix:" + socket_.string(); }
 
  protected:
+  // The ALSA plugin that ALSA's default device goes through.
+  struct AlsaPlugin {
+    std::string type;
+    std::string options;  // of the default device, in ALSA's configuration syntax
+    std::filesystem::path library_directory;  // empty: ALSA's own folder
+  };
+
   // Makes the directory and the ALSA configuration; `socket` is the clients' socket, relative
   // to the directory.
-  SoundServer(const std::string& kind, const std::filesystem::path& socket);
+  SoundServer(const std::string& kind, const std::filesystem::path& socket,
+              const AlsaPlugin& plugin);
 
   const std::filesystem::path& socket() const { return socket_; }
   void add_variables(const test_support::Environment& variables);

@@ -25,14 +25,16 @@ class CaptureOutput final : public bass::Output {
     if (thread_.joinable()) thread_.join();
   }
 
+  const char* name() const override { return "capture"; }
+
   std::vector<std::optional<bass::Speaker>> layout() const override {
     if (!capture_->layout_.empty()) return capture_->layout_;
     const auto order = bass::default_layout(capture_->channels_);
     return {order.begin(), order.end()};
   }
 
-  void start(bass::Renderer& renderer) override {
-    thread_ = std::thread([this, &renderer] { run(renderer); });
+  void start(std::shared_ptr<bass::Renderer> renderer) override {
+    thread_ = std::thread([this, renderer = std::move(renderer)] { run(*renderer); });
   }
 
  private:

@@ -1,16 +1,14 @@
 #include "installed_output.h"
 
-#include "bass/alsa_output.h"
-#include "bass/output_choice.h"
-
 namespace bass_test {
 
-OpenerInPlace::OpenerInPlace(bass::OutputOpener opener) : installed_(true) {
-  bass::use_output(std::move(opener));
+OpenerInPlace::OpenerInPlace(bass::OutputOpener opener, std::chrono::milliseconds stream_head)
+    : installed_(true) {
+  bass::use_setup({std::move(opener), stream_head});
 }
 
 OpenerInPlace::~OpenerInPlace() {
-  if (installed_) bass::use_output(bass::open_alsa_output);
+  if (installed_) bass::use_setup({});
 }
 
 }  // namespace bass_test

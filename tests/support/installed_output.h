@@ -1,22 +1,26 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <utility>
 
 #include "bass/output.h"
+#include "bass/setup.h"
 
 namespace bass_test {
 
-// While it lives, BASS_Init opens its device with a test's opener; once it goes, ALSA
-// again. A test that stops at a failed ASSERT so leaves nothing installed for the next one.
+// While it lives, BASS_Init opens its device with a test's opener (and its streams hold
+// `stream_head` of their files); once it goes, the shipped setup again. A test that stops at a
+// failed ASSERT so leaves nothing installed for the next one.
 class [[nodiscard]] OpenerInPlace {
  public:
   OpenerInPlace() = default;
-  explicit OpenerInPlace(bass::OutputOpener opener);
+  explicit OpenerInPlace(bass::OutputOpener opener,
+                         std::chrono::milliseconds stream_head = bass::default_stream_head);
   ~OpenerInPlace();
   OpenerInPlace(OpenerInPlace&& other) noexcept
       : installed_(std::exchange(other.installed_, false)) {}
-  // The opener put in place last stays; only the last guard to go puts ALSA back.
+  // The opener put in place last stays; only the last guard to go puts the default back.
   OpenerInPlace& operator=(OpenerInPlace&& other) noexcept {
     installed_ = std::exchange(other.installed_, false) || installed_;
     return *this;

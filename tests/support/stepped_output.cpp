@@ -5,9 +5,22 @@
 #include <vector>
 
 #include "bass/output.h"
+#include "bass/read_ahead_wait.h"
 #include "bass/speaker.h"
 
 namespace bass_test {
+
+namespace {
+
+// A fuzzing build's streams hold a tenth of the shipped head, so that its inputs reach the
+// ring after a few periods of playing instead of many.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr auto stream_head = bass::default_stream_head / 10;
+#else
+constexpr auto stream_head = bass::default_stream_head;
+#endif
+
+}  // namespace
 
 class SteppedOutput final : public bass::Output {
  public:
@@ -24,17 +37,18 @@ class SteppedOutput final : public bass::Output {
   }
 
   // ALSA's order, as a device that reports no channel map gets.
+  const char* name() const override { return "stepped"; }
   std::vector<std::optional<bass::Speaker>> layout() const override {
     const auto order = bass::default_layout(channels_);
     return {order.begin(), order.end()};
   }
 
-  void start(bass::Renderer& renderer) override {
+  void start(std::shared_ptr<bass::Renderer> renderer) override {
     {
       std::lock_guard lock(device_->mutex_);
       device_->open_ = true;
     }
-    thread_ = std::thread([this, &renderer] { run(renderer); });
+    thread_ = std::thread([this, renderer = std::move(renderer)] { run(*renderer); });
   }
 
  private:
@@ -59,7 +73,7 @@ class SteppedOutput final : public bass::Output {
       lock.unlock();
       renderer.render(period.data(), frames);
       // Time stands still while the disk catches up, as if it were infinitely fast.
-      renderer.wait_for_read_ahead();
+      bass::wait_for_read_ahead();
       lock.lock();
       device_->mixed_ += frames;
       // The caller waits for all it allowed; waking it for each period would cost more than
@@ -76,9 +90,11 @@ class SteppedOutput final : public bass::Output {
 
 Installed<SteppedDevice> SteppedDevice::install() {
   auto device = std::make_shared<SteppedDevice>();
-  OpenerInPlace opener([device](std::uint32_t, int channels) {
-    return bass::OpenedOutput{std::make_unique<SteppedOutput>(device, channels)};
-  });
+  OpenerInPlace opener(
+      [device](std::uint32_t, int channels) {
+        return bass::OpenedOutput{std::make_unique<SteppedOutput>(device, channels)};
+      },
+      stream_head);
   return {device, std::move(opener)};
 }
 

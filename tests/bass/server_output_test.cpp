@@ -1,5 +1,5 @@
-// The library on ALSA's default device: private PulseAudio and PipeWire servers with a 7.1
-// null sink, recorded from its monitor, and ALSA configurations without a usable device.
+// The library on its shipped outputs, private PulseAudio and PipeWire servers with a 7.1
+// null sink, recorded from its monitor; and ALSA configurations without a usable device.
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,14 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "bass.h"
 #include "bass/alsa_output.h"
+#include "bass/pipewire_output.h"
 #include "capture_session.h"
 #include "server_session.h"
 #include "sink_recording.h"
@@ -27,6 +31,21 @@ using namespace std::chrono_literals;
 // Each channel plays its own pitch, so every sink channel shows whose sound it carries.
 double pitch_of(std::size_t channel) {
   return 300.0 + 150.0 * static_cast<double>(channel);
+}
+
+// The level of `frequency` in the median of 100 ms windows. Each holds a whole number of cycles
+// of every pitch above, so none leaks into another's level, and a dropout under load (a click
+// heard at every pitch) spoils one window, not the verdict.
+double median_level_at(const std::vector<float>& samples, double frequency) {
+  constexpr std::size_t window = 4800;
+  std::vector<double> levels;
+  for (std::size_t from = 0; from + window <= samples.size(); from += window) {
+    levels.push_back(level_at({samples.begin() + static_cast<std::ptrdiff_t>(from),
+                               samples.begin() + static_cast<std::ptrdiff_t>(from + window)},
+                              frequency));
+  }
+  std::sort(levels.begin(), levels.end());
+  return levels.empty() ? 0.0 : levels[levels.size() / 2];
 }
 
 std::size_t index_of_sink_channel(const char* name) {
@@ -68,10 +87,10 @@ TEST_P(ServerSink, EachFlagIsHeardOnItsSpeakerOnly) {
     const std::size_t sink = index_of_sink_channel(channel_speakers[channel].name);
     const std::vector<float> heard = sounding_part(test_pulse::sink_channel(frames, sink), 1e-2F);
     ASSERT_GT(heard.size(), 20000U) << channel_speakers[channel].name << " is silent";
-    const double own = level_at(heard, pitch_of(channel));
+    const double own = median_level_at(heard, pitch_of(channel));
     for (std::size_t other = 0; other < channel_speakers.size(); ++other) {
       if (other == channel) continue;
-      EXPECT_LT(level_at(heard, pitch_of(other)), own / 1000)
+      EXPECT_LT(median_level_at(heard, pitch_of(other)), own / 1000)
           << "channel " << other << " is heard on " << channel_speakers[channel].name;
     }
   }
@@ -82,8 +101,14 @@ TEST_P(ServerSink, ServerGoneStopsStreamsAndCallsGoOn) {
                                        48000, tone(440, 48000, 48000 * 5, 0.5F));
   const std::uint32_t handle = BASS_StreamCreateFile(0, path.c_str(), 0, 0, 0x11000000);
   ASSERT_NE(handle, 0U) << BASS_ErrorGetCode();
-  ASSERT_EQ(BASS_ChannelPlay(handle, 0), 1);
-  std::this_thread::sleep_for(200ms);
+  {
+    // The server goes under a stream that it plays: the tone has reached its sink.
+    test_pulse::SinkRecording recording(*server);
+    ASSERT_EQ(BASS_ChannelPlay(handle, 0), 1);
+    ASSERT_TRUE(test_support::WaitUntil(
+        [&] { return !sounding_part(recording.frames(), 1e-2F).empty(); }, patience))
+        << "the sink never heard the tone";
+  }
   server->stop();
   EXPECT_TRUE(wait_until_ended(handle));
   EXPECT_EQ(BASS_ChannelPlay(handle, 0), 0);
@@ -101,23 +126,27 @@ class StarvingRenderer : public bass::Renderer {
   }
   void underrun() override { ++underruns; }
   void device_lost() override {}
-  void wait_for_read_ahead() override {}
 
   std::atomic<int> underruns{0};
 };
 
 TEST_P(ServerSink, UnderrunsAreCounted) {
-  StarvingRenderer renderer;  // outlives the output's thread
-  bass::OpenedOutput opened = bass::open_alsa_output(48000, 8);
+  const auto renderer = std::make_shared<StarvingRenderer>();
+  bass::OpenedOutput opened;
+  if (GetParam().output == std::string("PipeWire")) {
+    std::optional<bass::OpenedOutput> native = bass::open_pipewire_output(48000, 8);
+    ASSERT_TRUE(native.has_value()) << "no PipeWire server answered";
+    opened = std::move(*native);
+  } else {
+    opened = bass::open_alsa_output(48000, 8);
+  }
   ASSERT_NE(opened.output, nullptr) << opened.error;
   opened.output->start(renderer);
-  EXPECT_TRUE(test_support::WaitUntil([&] { return renderer.underruns >= 3; }))
-      << renderer.underruns << " underruns";
+  EXPECT_TRUE(test_support::WaitUntil([&] { return renderer->underruns >= 3; }))
+      << renderer->underruns << " underruns";
 }
 
-INSTANTIATE_TEST_SUITE_P(Alsa, ServerSink,
-                         testing::Values(test_pulse::pulseaudio, test_pulse::pipewire),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Servers, ServerSink, testing::ValuesIn(server_outputs()), name_of);
 
 // ALSA configurations whose default device cannot play, each in a file of its own.
 struct Unusable {
