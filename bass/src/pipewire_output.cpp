@@ -69,7 +69,6 @@ class PipeWireOutput final : public Output {
   static void on_process(void* data);
   static void on_state_changed(void* data, pw_stream_state old, pw_stream_state state,
                                const char* error);
-  static void on_core_error(void* data, std::uint32_t id, int seq, int res, const char* message);
 
   void fill(float* interleaved, std::size_t frames);
   // The loop's thread: the server or the stream has gone.
@@ -83,9 +82,7 @@ class PipeWireOutput final : public Output {
   pw_context* context_ = nullptr;
   pw_core* core_ = nullptr;
   pw_stream* stream_ = nullptr;
-  spa_hook core_listener_{};
   spa_hook stream_listener_{};
-  pw_core_events core_events_{};
   pw_stream_events stream_events_{};
   pw_stream_state state_ = PW_STREAM_STATE_UNCONNECTED;  // under the loop's lock
 
@@ -114,9 +111,6 @@ std::optional<int> PipeWireOutput::open() {
     pw_thread_loop_unlock(loop_);
     return std::nullopt;
   }
-  core_events_.version = PW_VERSION_CORE_EVENTS;
-  core_events_.error = on_core_error;
-  pw_core_add_listener(core_, &core_listener_, &core_events_, this);
 
   const std::string latency = std::to_string(node_latency_frames) + "/" + std::to_string(rate_);
   pw_properties* properties = pw_properties_new(
@@ -215,14 +209,6 @@ void PipeWireOutput::on_state_changed(void* data, pw_stream_state /*old*/, pw_st
   pw_thread_loop_signal(self.loop_, false);
 }
 
-void PipeWireOutput::on_core_error(void* data, std::uint32_t id, int /*seq*/, int res,
-                                   const char* /*message*/) {
-  auto& self = *static_cast<PipeWireOutput*>(data);
-  // An error of the connection itself: the server has gone (or refused us).
-  if (id == PW_ID_CORE && res == -EPIPE) self.lose();
-  pw_thread_loop_signal(self.loop_, false);
-}
-
 void PipeWireOutput::lose() {
   if (lost_.exchange(true)) return;
   // A render under way finishes first: none comes after device_lost.
@@ -242,7 +228,6 @@ void PipeWireOutput::close() {
   while (rendering_.load()) std::this_thread::yield();
   pw_thread_loop_lock(loop_);
   if (stream_ != nullptr) spa_hook_remove(&stream_listener_);
-  if (core_ != nullptr) spa_hook_remove(&core_listener_);
   pw_thread_loop_unlock(loop_);
   pw_thread_loop_stop(loop_);
   if (stream_ != nullptr) pw_stream_destroy(stream_);
