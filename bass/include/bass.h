@@ -13,11 +13,15 @@
  *   (again about once a second after a loss), starts its output thread and lets it go. It
  *   reaches the mixer and its streams through a gate that BASS_Free closes first; when an open
  *   hangs in the server, BASS_Free leaves it behind with only what it shares with that gate.
- * - bass-output, one per open output device, started by bass-device, real-time where granted:
- *   owns the ALSA device and its pacing, mixes every period and writes it. It reaches the
- *   mixer through a gate of its own, passed without a lock, that is closed before the output
- *   is let go; one held up inside the server's plugin then runs on alone, touching only the
- *   device it closes and the gate it finds closed.
+ * - bass-output, one per open output device, real-time where granted: mixes every period
+ *   and hands it on. On ALSA it is started by bass-device and owns the device and its pacing;
+ *   on PipeWire it is the server connection's own data thread, which the stream calls each
+ *   graph cycle and the library names and schedules at its first. It reaches the mixer
+ *   through a gate of its own, passed without a lock, that is closed before the output is let
+ *   go; one held up inside the server's plugin then runs on alone, touching only the device
+ *   it closes and the gate it finds closed.
+ * - bass-pipewire, one per open PipeWire output: runs the connection's events (the stream's
+ *   state, the server's end), tells the mixer of a lost device, and touches nothing else.
  * - bass-read-ahead, one per BASS_Init, joined by BASS_Free: reads the rest of long files into
  *   their streams' rings when the mixer asks, and touches nothing else.
  * - The sound server's ALSA plugin starts threads of its own when the device is opened; they
@@ -64,7 +68,13 @@ extern "C" {
 #define BASS_MEMBER_LEFT 0x10000000    /* left member, or centre */
 #define BASS_MEMBER_RIGHT 0x20000000   /* right member, or LFE */
 
-/* Returns 0x00010002. Sets no error code. */
+/* The version BASS_GetVersion returns: 2.1. */
+#define BASS_VERSION 0x00010002
+
+/* The one device BASS_Init takes: the system's default output. */
+#define BASS_DEVICE_DEFAULT 1
+
+/* Returns BASS_VERSION. Sets no error code. */
 BASS_API uint32_t BASS_GetVersion(void);
 
 /* Opens output device `device` (1: the system's default device) at `freq` Hz, with eight

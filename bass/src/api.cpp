@@ -17,8 +17,6 @@ namespace bass {
 
 namespace {
 
-constexpr std::uint32_t version = 0x00010002;
-constexpr int default_device = 1;
 constexpr std::uint32_t lowest_rate = 8000;
 constexpr std::uint32_t highest_rate = 192000;
 
@@ -78,12 +76,12 @@ using bass::set_last_error;
 extern "C" {
 
 uint32_t BASS_GetVersion(void) {
-  return bass::version;
+  return BASS_VERSION;
 }
 
 int BASS_Init(int device, uint32_t freq, uint32_t flags, void* /*win*/, const void* /*clsid*/) {
   return guarded([&] {
-    if (device != bass::default_device) return fail(BASS_ERR_NO_SUCH_DEVICE);
+    if (device != BASS_DEVICE_DEFAULT) return fail(BASS_ERR_NO_SUCH_DEVICE);
     if ((flags & ~BASS_INIT_SEVEN_ONE) != 0 || freq < bass::lowest_rate ||
         freq > bass::highest_rate) {
       return fail(BASS_ERR_ILLEGAL_PARAMETER);

@@ -1,20 +1,20 @@
 #include <string>
 
+#include "bass.h"
 #include "core/controller.h"
 #include "core/file_names.h"
 
 namespace vardenkol {
 namespace {
 
-constexpr std::uint32_t kBassVersion21 = 0x00010002;
-constexpr int kDevice = 1;
 constexpr std::uint32_t kOutputRate = 48000;
-constexpr std::uint32_t kSpeakerAssignment = 0x800;
 
-// Pair in bits 24-26 (1 front, 2 rear, 3 centre/LFE, 4 side), member in bit 28 or 29.
 // Channels 6 and 7 take the side pair right member first.
 constexpr std::array<std::uint32_t, kChannelCount> kSpeakerFlags = {
-    0x11000000, 0x21000000, 0x12000000, 0x22000000, 0x13000000, 0x23000000, 0x24000000, 0x14000000,
+    BASS_PAIR_FRONT | BASS_MEMBER_LEFT,      BASS_PAIR_FRONT | BASS_MEMBER_RIGHT,
+    BASS_PAIR_REAR | BASS_MEMBER_LEFT,       BASS_PAIR_REAR | BASS_MEMBER_RIGHT,
+    BASS_PAIR_CENTRE_LFE | BASS_MEMBER_LEFT, BASS_PAIR_CENTRE_LFE | BASS_MEMBER_RIGHT,
+    BASS_PAIR_SIDE | BASS_MEMBER_RIGHT,      BASS_PAIR_SIDE | BASS_MEMBER_LEFT,
 };
 
 }  // namespace
@@ -26,7 +26,7 @@ void Controller::AudioDeviceStep() {
   bool rightVersion = false;
   try {
     platform_.audio.load(library);
-    rightVersion = platform_.audio.BASS_GetVersion() == kBassVersion21;
+    rightVersion = platform_.audio.BASS_GetVersion() == BASS_VERSION;
   } catch (const std::exception& failure) {
     // A library that cannot be loaded or called counts as a wrong version.
     Report(Priority::Error, std::string("bass.dll refused: ") + failure.what());
@@ -34,10 +34,11 @@ void Controller::AudioDeviceStep() {
   if (!rightVersion) Fatal("BASS version 2.1 was not loaded", "Incorrect BASS.DLL", BoxIcon::None);
 
   void* window = platform_.window.nativeHandle();
-  if (!platform_.audio.BASS_Init(kDevice, kOutputRate, 0, window)) InitFailed();
+  if (!platform_.audio.BASS_Init(BASS_DEVICE_DEFAULT, kOutputRate, 0, window)) InitFailed();
   channels_.routeSpeakers(kSpeakerFlags);
   platform_.audio.BASS_Free();
-  if (!platform_.audio.BASS_Init(kDevice, kOutputRate, kSpeakerAssignment, window)) InitFailed();
+  if (!platform_.audio.BASS_Init(BASS_DEVICE_DEFAULT, kOutputRate, BASS_INIT_SEVEN_ONE, window))
+    InitFailed();
   outputWatch_.opened(platform_.audio, platform_.events.now());
 }
 

@@ -52,14 +52,10 @@ TEST_P(AbortReport, TheJournalSaysWhoSentSigabrtAndTheProgramEndsAsAnAbort) {
     environment.emplace_back("NOTIFY_SOCKET", (directory.path() / "notify").string());
     environment.emplace_back("WATCHDOG_USEC", "30000000");
   }
-  test_support::ChildProcess program({(directory.path() / "vardenkol-audio-control").string()},
-                                     environment, {"/dev/null", "/dev/null", errors});
-  ASSERT_TRUE(test_support::WaitUntil(
-      [&] { return test_support::ReadBytes(errors).find("Kanaal 1 plays") != std::string::npos; },
-      20s, 20ms))
-      << test_support::ReadBytes(errors);
+  const auto program = StartedUntilFirstSound(directory, environment, errors);
+  ASSERT_NE(program, nullptr) << test_support::ReadBytes(errors);
 
-  EXPECT_EQ(program.stop(SIGABRT, 10s), 128 + SIGABRT);
+  EXPECT_EQ(program->stop(SIGABRT, 10s), 128 + SIGABRT);
   const std::string expected =
       GetParam().watchdog ? "<3>SIGABRT received from the service manager: its watchdog got no "
                             "ping, as the event loop stopped answering\n"

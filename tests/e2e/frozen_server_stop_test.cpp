@@ -28,17 +28,13 @@ TEST_P(FrozenServerStop, SigtermEndsTheProgramWithinASecondWithExitZero) {
   const std::string errors = (directory.path() / "errors").string();
   test_support::Environment environment = server->environment();
   environment.emplace_back("QT_QPA_PLATFORM", "offscreen");
-  test_support::ChildProcess program({(directory.path() / "vardenkol-audio-control").string()},
-                                     environment, {"/dev/null", "/dev/null", errors});
-  ASSERT_TRUE(test_support::WaitUntil(
-      [&] { return test_support::ReadBytes(errors).find("Kanaal 1 plays") != std::string::npos; },
-      20s, 20ms))
-      << test_support::ReadBytes(errors);
+  const auto program = StartedUntilFirstSound(directory, environment, errors);
+  ASSERT_NE(program, nullptr) << test_support::ReadBytes(errors);
 
   test_pulse::FrozenServer frozen(*server);
-  ASSERT_TRUE(test_pulse::output_held_up(program.pid())) << test_support::ReadBytes(errors);
+  ASSERT_TRUE(test_pulse::output_held_up(program->pid())) << test_support::ReadBytes(errors);
   const auto before = std::chrono::steady_clock::now();
-  const int status = program.stop(SIGTERM, 10s);
+  const int status = program->stop(SIGTERM, 10s);
   EXPECT_LT(std::chrono::steady_clock::now() - before, 1s) << test_support::ReadBytes(errors);
   EXPECT_EQ(status, 0) << test_support::ReadBytes(errors);
 }

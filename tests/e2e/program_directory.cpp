@@ -3,11 +3,15 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
+#include "file_bytes.h"
 #include "tones.h"
+#include "wait_until.h"
 
 namespace e2e {
 
@@ -30,6 +34,19 @@ ProgramDirectory::ProgramDirectory(double seconds, const std::string& prefix)
 
 void ProgramDirectory::linkComOneToNothing() const {
   fs::create_symlink(path() / "no-such-port", path() / "com1");
+}
+
+std::unique_ptr<test_support::ChildProcess> StartedUntilFirstSound(
+    const ProgramDirectory& directory, const test_support::Environment& environment,
+    const std::string& errors) {
+  auto program = std::make_unique<test_support::ChildProcess>(
+      std::vector<std::string>{(directory.path() / "vardenkol-audio-control").string()},
+      environment, test_support::StandardStreams{"/dev/null", "/dev/null", errors});
+  const bool played = test_support::WaitUntil(
+      [&] { return test_support::ReadBytes(errors).find("Kanaal 1 plays") != std::string::npos; },
+      std::chrono::seconds(20), std::chrono::milliseconds(20));
+  if (!played) return nullptr;
+  return program;
 }
 
 RunningProgram::RunningProgram(const ProgramDirectory& directory,

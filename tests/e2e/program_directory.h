@@ -26,6 +26,13 @@ class ProgramDirectory {
   test_support::TemporaryDirectory directory_;
 };
 
+// The program of `directory` started with `environment` added to this process's, its standard
+// error written to the file `errors`; returned once its test run plays Kanaal 1, or null when
+// that does not come within 20 s.
+std::unique_ptr<test_support::ChildProcess> StartedUntilFirstSound(
+    const ProgramDirectory& directory, const test_support::Environment& environment,
+    const std::string& errors);
+
 // The program started from its directory on a Qt platform without a display (offscreen
 // unless told), its sound going to `server`. Ended when destroyed.
 class RunningProgram {

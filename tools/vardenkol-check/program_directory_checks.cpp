@@ -24,7 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint32_t kBassVersion = 0x00010002;
 // The line the program opens COM1 with.
 constexpr const char* kLineSettings = "19200,N,8,1";
 // Debian's group for serial ports.
@@ -137,7 +136,7 @@ Check LibraryCheck(const std::string& programDirectory) {
     BassLibrary library;
     library.load(path);
     const std::uint32_t version = library.BASS_GetVersion();
-    if (version != kBassVersion) {
+    if (version != BASS_VERSION) {
       return Failed(subject,
                     path + " is version " + std::to_string(version >> 16) + "." +
                         std::to_string(version & 0xffff) + ", not 2.1",
