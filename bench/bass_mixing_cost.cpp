@@ -57,10 +57,6 @@ bool measure(const char* what, const test_pulse::SoundServer& server,
 }
 
 bool measure_on(const test_pulse::SoundServerKind& kind, int seconds) {
-  if (!kind.installed()) {
-    std::fprintf(stderr, "%s is not installed\n", kind.name);
-    return false;
-  }
   const auto server = kind.start();
   const auto environment = server->use_in_this_process();
   const std::chrono::seconds length(seconds);

@@ -74,10 +74,6 @@ void print(const char* what, std::vector<double> times) {
 }
 
 bool measure(const test_pulse::SoundServerKind& kind, int restarts) {
-  if (!kind.installed()) {
-    std::fprintf(stderr, "%s is not installed\n", kind.name);
-    return false;
-  }
   const auto server = kind.start();
   const auto environment = server->use_in_this_process();
   test_support::TemporaryDirectory dir;

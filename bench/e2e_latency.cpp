@@ -26,10 +26,6 @@ using namespace std::chrono_literals;
 using namespace e2e;
 
 bool Run(const test_pulse::SoundServerKind& kind, int triggers) {
-  if (!kind.installed()) {
-    std::fprintf(stderr, "%s is not installed\n", kind.name);
-    return false;
-  }
   const auto server = kind.start();
   test_pulse::SinkRecording recording(*server);
   ProgramDirectory directory(0.1);

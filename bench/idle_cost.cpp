@@ -50,10 +50,6 @@ struct Contender {
 };
 
 bool measure(const test_pulse::SoundServerKind& kind, int seconds) {
-  if (!kind.installed()) {
-    std::fprintf(stderr, "%s is not installed\n", kind.name);
-    return false;
-  }
   const auto server = kind.start();
   const auto environment = server->use_in_this_process();
 

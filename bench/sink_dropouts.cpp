@@ -110,10 +110,6 @@ Span play_sdl(const std::vector<std::vector<float>>& tones, std::chrono::seconds
 }
 
 bool measure(const test_pulse::SoundServerKind& kind, int seconds) {
-  if (!kind.installed()) {
-    std::fprintf(stderr, "%s is not installed\n", kind.name);
-    return false;
-  }
   const std::chrono::seconds length(seconds);
   const auto server = kind.start();
   const auto environment = server->use_in_this_process();

@@ -107,10 +107,6 @@ std::optional<std::size_t> onset(const std::vector<float>& samples, std::size_t 
 }
 
 bool measure(const test_pulse::SoundServerKind& kind, int triggers) {
-  if (!kind.installed()) {
-    std::fprintf(stderr, "%s is not installed\n", kind.name);
-    return false;
-  }
   const auto server = kind.start();
   const auto environment = server->use_in_this_process();
   test_pulse::SinkRecording recording(*server);
