@@ -48,8 +48,8 @@ std::vector<float> tone_of(std::size_t stream, std::size_t frames) {
   return bass_test::tone(300.0 + 70.0 * static_cast<double>(stream), 48000, frames, 0.1F);
 }
 
-// Gaps on each speaker between its first and last sound in [from, to), summed over the
-// speakers: a gap on one speaker while another sounds counts too.
+// Gaps on each of `channels` between its first and last sound in [from, to), summed over them:
+// a gap on one speaker while another sounds counts too.
 std::size_t dropouts(const std::vector<std::vector<float>>& channels, std::size_t from,
                      std::size_t to) {
   const auto loud = [](float value) { return std::abs(value) > 10 * silent_level; };
@@ -155,10 +155,14 @@ bool measure(const test_pulse::SoundServerKind& kind, int seconds) {
   for (std::size_t i = 0; i < test_pulse::sink_channels.size(); ++i) {
     heard.push_back(recording.channel(i));
   }
+  // Only the speakers a player plays on: a server may spread a stereo stream faintly over the
+  // others, whose faint copies would count as gaps of their own.
+  std::vector<std::vector<float>> left_only{heard[0]};
   std::size_t gaps[3] = {0, 0, 0};
   for (const auto& [player, span] : plays) {
     gaps[static_cast<int>(player)] +=
-        dropouts(heard, recording.frame_at(span.from), recording.frame_at(span.to));
+        dropouts(player == Player::ours_seven_one ? heard : left_only,
+                 recording.frame_at(span.from), recording.frame_at(span.to));
   }
   std::printf("%s, 8 streams, two plays of %d s per player while %u processes spin on %u cores:\n",
               kind.name, seconds, spinners, std::thread::hardware_concurrency());
