@@ -1,8 +1,9 @@
 // End to end, from a sensor frame's last byte written on the pseudo-terminal to its sound's
-// first sample heard on the sound server: the median and the worst of 100 triggers, with
-// the real program, bass.dll and a private sound server, as the end-to-end tests run.
+// first sample heard on the sound server: the median and the worst of 100 triggers (unless
+// told), with the real program, bass.dll and a private sound server, as the end-to-end tests
+// run.
 //
-//   e2e_latency [pulseaudio|pipewire]
+//   e2e_latency [pulseaudio|pipewire|both] [triggers]
 
 #include <chrono>
 #include <cstdio>
@@ -13,6 +14,7 @@
 
 #include "box_driver.h"
 #include "program_directory.h"
+#include "server_choice.h"
 #include "sink_recording.h"
 #include "sound_servers.h"
 #include "spread.h"
@@ -23,12 +25,10 @@ namespace {
 using namespace std::chrono_literals;
 using namespace e2e;
 
-constexpr int kTriggers = 100;
-
-int Run(const test_pulse::SoundServerKind& kind) {
+bool Run(const test_pulse::SoundServerKind& kind, int triggers) {
   if (!kind.installed()) {
     std::fprintf(stderr, "%s is not installed\n", kind.name);
-    return 1;
+    return false;
   }
   const auto server = kind.start();
   test_pulse::SinkRecording recording(*server);
@@ -37,7 +37,7 @@ int Run(const test_pulse::SoundServerKind& kind) {
   RunningProgram program(directory, *server);
   if (!box.waitConnected(20s)) {
     std::fprintf(stderr, "no handshake\n%s", program.errors().c_str());
-    return 1;
+    return false;
   }
   std::this_thread::sleep_for(1s);  // the start-up's test run is long over
 
@@ -45,10 +45,10 @@ int Run(const test_pulse::SoundServerKind& kind) {
   std::mt19937 random(42);
   std::uniform_int_distribution<int> pause(0, 49);
   std::vector<Clock::time_point> written;
-  for (int trigger = 0; trigger < kTriggers; ++trigger) {
+  for (int trigger = 0; trigger < triggers; ++trigger) {
     std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
     const auto sent = box.sendMask(0x01);
-    if (!sent) return std::fprintf(stderr, "frame not sent\n"), 1;
+    if (!sent) return std::fprintf(stderr, "frame not sent\n"), false;
     written.push_back(*sent);
     std::this_thread::sleep_for(60ms);  // shorter than the sound: one start
     box.sendMask(0x00);
@@ -60,13 +60,13 @@ int Run(const test_pulse::SoundServerKind& kind) {
   for (const HeardSound& sound : FindSounds(recording.frames()))
     if (sound.sinkChannel == SinkChannelOf(0)) heard.push_back(sound);
   // The first is channel 0's turn in the start-up's test run.
-  if (heard.size() != kTriggers + 1) {
+  if (heard.size() != static_cast<std::size_t>(triggers) + 1) {
     std::fprintf(stderr, "heard %zu sounds on front-left for %d triggers\n", heard.size(),
-                 kTriggers);
-    return 1;
+                 triggers);
+    return false;
   }
   std::vector<double> latencies;
-  for (int trigger = 0; trigger < kTriggers; ++trigger) {
+  for (int trigger = 0; trigger < triggers; ++trigger) {
     const auto latency = recording.time_of(heard[trigger + 1].start) - written[trigger];
     latencies.push_back(bass_bench::milliseconds(latency));
   }
@@ -74,13 +74,12 @@ int Run(const test_pulse::SoundServerKind& kind) {
   std::printf(
       "%s, frame written to first sample heard, %d triggers: median %.1f ms, worst %.1f ms"
       " (best %.1f ms)\n",
-      kind.name, kTriggers, spread.median, spread.worst, spread.best);
-  return 0;
+      kind.name, triggers, spread.median, spread.worst, spread.best);
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string which = argc > 1 ? argv[1] : "pulseaudio";
-  return Run(which == "pipewire" ? test_pulse::pipewire : test_pulse::pulseaudio);
+  return sink_bench::run_on_chosen_servers(argc, argv, 100, 10, Run);
 }

@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   Controller controller(programDirectory.string(),
                         Platform{window, boxes, dialog, port, audio, settings, events, exit});
   controller.Form_Load();
-  if (!controller.Initialised || !controller.ComOpen) {
+  if (!controller.initialised() || !controller.link().ComOpen()) {
     std::fprintf(stderr, "start-up did not complete\n");
     return 1;
   }
@@ -97,12 +97,12 @@ int main(int argc, char** argv) {
       box.read(4096, 10ms).size() / 3);
 
   box.write("Yes");
-  controller.HandshakeAttempt();
-  if (!controller.ExtHW) {
+  controller.Timer2_Timer();
+  if (!controller.link().ExtHW()) {
     std::fprintf(stderr, "the handshake did not connect\n");
     return 1;
   }
-  for (int channel = 0; channel < kChannelCount; ++channel) controller.PlayChannel(channel);
+  for (int channel = 0; channel < kChannelCount; ++channel) controller.Command1_Click(channel);
 
   std::mt19937 random(1);
   std::vector<double> tickMicroseconds;

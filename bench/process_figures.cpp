@@ -31,22 +31,40 @@ std::size_t open_descriptors() {
   return count;
 }
 
+namespace {
+
+// User and system time of a /proc stat file, in seconds.
+double cpu_seconds_of(const std::filesystem::path& stat_file) {
+  std::string stat;
+  std::getline(std::ifstream(stat_file), stat);
+  if (stat.empty()) return 0;
+  // Fields after the parenthesised name: state is the 3rd field, utime the 14th.
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  for (int skipped = 3; skipped < 14; ++skipped) fields >> field;
+  double user = 0;
+  double system = 0;
+  fields >> user >> system;
+  return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace
+
 double thread_cpu_seconds(const std::string& name) {
   double seconds = 0;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
     std::string comm;
     std::getline(std::ifstream(task.path() / "comm"), comm);
-    if (comm != name) continue;
-    std::string stat;
-    std::getline(std::ifstream(task.path() / "stat"), stat);
-    // Fields after the parenthesised name: state is the 3rd field, utime the 14th.
-    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    for (int skipped = 3; skipped < 14; ++skipped) fields >> field;
-    double user = 0;
-    double system = 0;
-    fields >> user >> system;
-    seconds += (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    if (comm == name) seconds += cpu_seconds_of(task.path() / "stat");
+  }
+  return seconds;
+}
+
+double process_cpu_seconds(const std::vector<pid_t>& pids) {
+  double seconds = 0;
+  for (const pid_t pid : pids) {
+    const std::string process = pid == 0 ? "self" : std::to_string(pid);
+    seconds += cpu_seconds_of(std::filesystem::path("/proc") / process / "stat");
   }
   return seconds;
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace bass_bench {
 
-// What this process holds, read from /proc/self and the allocator.
+// What this process holds, read from /proc and the allocator.
 
 // A figure of /proc/self/status in KiB: "VmRSS:" (resident now) or "VmHWM:" (its peak).
 std::size_t status_kilobytes(const std::string& field);
@@ -14,5 +17,8 @@ std::size_t heap_bytes();
 std::size_t open_descriptors();
 // CPU time so far, in seconds, of the threads of this process with this name.
 double thread_cpu_seconds(const std::string& name);
+// CPU time so far, in seconds, of all threads of these processes (0 is this one), those that
+// have ended included.
+double process_cpu_seconds(const std::vector<pid_t>& pids = {0});
 
 }  // namespace bass_bench

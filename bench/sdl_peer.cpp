@@ -8,10 +8,10 @@
 
 namespace sink_bench {
 
-SdlPeer::SdlPeer() {
-  setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+SdlPeer::SdlPeer(const char* driver, int chunk) {
+  setenv("SDL_AUDIODRIVER", driver, 1);
   if (SDL_Init(SDL_INIT_AUDIO) != 0) throw std::runtime_error(SDL_GetError());
-  if (Mix_OpenAudio(48000, AUDIO_F32SYS, 2, 512) != 0) {
+  if (Mix_OpenAudio(48000, AUDIO_F32SYS, 2, chunk) != 0) {
     SDL_Quit();
     throw std::runtime_error(Mix_GetError());
   }

@@ -6,12 +6,12 @@
 
 namespace sink_bench {
 
-// SDL_mixer, the peer the library is measured beside: 48 kHz stereo 32-bit float, chunks of
-// 512 frames, through SDL's PulseAudio backend (its 7.1 slots 6/7 are misrouted, so the peer
-// plays stereo, which is enough for timing).
+// SDL_mixer, the peer the library is measured beside: 48 kHz stereo 32-bit float, in chunks of
+// `chunk` frames (512 is SDL_mixer's usual), through SDL's `driver` backend (its PulseAudio
+// backend misroutes 7.1 slots 6/7, so the peer plays stereo, which is enough for timing).
 class SdlPeer {
  public:
-  SdlPeer();
+  explicit SdlPeer(const char* driver = "pulseaudio", int chunk = 512);
   ~SdlPeer();
   SdlPeer(const SdlPeer&) = delete;
   SdlPeer& operator=(const SdlPeer&) = delete;

@@ -1,7 +1,7 @@
 // Dropouts while every core is busy (five spinning processes per core): eight streams of
 // tones through the library and eight through SDL_mixer, on one private server and one
-// recorder. A dropout is a stretch of at least a millisecond in which the sink carries
-// nothing while the tones play.
+// recorder. A dropout is a stretch of at least a millisecond in which a speaker carries
+// nothing while its tones play.
 //
 // Both players run on a stereo device with every stream on the left, so that they mix and
 // hand on the same frames; SDL cannot take the installation's 7.1 (its slots 6/7 are
@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,23 +48,25 @@ std::vector<float> tone_of(std::size_t stream, std::size_t frames) {
   return bass_test::tone(300.0 + 70.0 * static_cast<double>(stream), 48000, frames, 0.1F);
 }
 
-// Gaps in the sum of the sink's levels between the first and the last sound in [from, to).
+// Gaps on each speaker between its first and last sound in [from, to), summed over the
+// speakers: a gap on one speaker while another sounds counts too.
 std::size_t dropouts(const std::vector<std::vector<float>>& channels, std::size_t from,
                      std::size_t to) {
-  std::vector<float> level;
-  for (std::size_t frame = from; frame < to && frame < channels[0].size(); ++frame) {
-    float sum = 0;
-    for (const auto& channel : channels) sum += std::abs(channel[frame]);
-    level.push_back(sum);
-  }
-  const auto loud = [](float value) { return value > 10 * silent_level; };
-  const auto first = std::find_if(level.begin(), level.end(), loud);
-  const auto last = std::find_if(level.rbegin(), level.rend(), loud).base();
+  const auto loud = [](float value) { return std::abs(value) > 10 * silent_level; };
   std::size_t gaps = 0;
-  std::size_t quiet = 0;
-  for (auto it = first; it < last; ++it) {
-    quiet = *it < silent_level ? quiet + 1 : 0;
-    if (quiet == shortest_gap) ++gaps;
+  for (const auto& channel : channels) {
+    const auto begin =
+        channel.begin() + static_cast<std::ptrdiff_t>(std::min(from, channel.size()));
+    const auto end = channel.begin() + static_cast<std::ptrdiff_t>(std::min(to, channel.size()));
+    const auto first = std::find_if(begin, end, loud);
+    const auto last =
+        std::find_if(std::make_reverse_iterator(end), std::make_reverse_iterator(first), loud)
+            .base();
+    std::size_t quiet = 0;
+    for (auto it = first; it < last; ++it) {
+      quiet = std::abs(*it) < silent_level ? quiet + 1 : 0;
+      if (quiet == shortest_gap) ++gaps;
+    }
   }
   return gaps;
 }

@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
   Controller controller(std::filesystem::path(directory.file("bass.dll")).parent_path().string(),
                         fakes.platform(audio, fakes.settings));
   controller.Form_Load();
-  if (!controller.Initialised) {
+  if (!controller.initialised()) {
     std::fprintf(stderr, "start-up failed: %s\n",
                  fakes.boxes.shown.empty() ? "" : fakes.boxes.shown[0].text.c_str());
     return 1;
@@ -166,9 +166,9 @@ int main(int argc, char** argv) {
 
     fakes.port.incoming = std::string("X") + static_cast<char>(random() & 0xFF);
     controller.Timer1_Timer();
-    if (controller.RxBuffer.empty()) ++framesDecoded;
+    if (controller.link().RxBuffer().empty()) ++framesDecoded;
     for (int channel = 0; channel < kChannelCount; ++channel) {
-      const std::uint32_t handle = controller.Chan[channel];
+      const std::uint32_t handle = controller.channels().Chan(channel);
       if (activeHandle[channel] == 0 && ::BASS_ChannelIsActive(handle) != 0) {
         activeHandle[channel] = handle;
         ++starts;

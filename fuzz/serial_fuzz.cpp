@@ -26,17 +26,19 @@ constexpr std::size_t kRxBufferLimit = 32767;
 
 struct Session : Fakes {
   Session() {
-    std::vector<std::string> sounds;
+    controller.Form_Load();
+    Require(controller.initialised() && controller.link().ComOpen(), "start-up with a port");
+    // The test run passes the channels while they have no sound; then each gets one, and
+    // from here on only frames start channels.
+    for (int tick = 0; tick < kChannelCount; ++tick) controller.Timer1_Timer();
+    Require(controller.testRun().Running(), "the test run is over");
     for (int channel = 0; channel < kChannelCount; ++channel) {
       const auto path = fuzz::ProgramDirectory() / ("sound" + std::to_string(channel) + ".wav");
       std::ofstream(path) << "RIFF";
-      sounds.push_back(path.string());
+      dialog.choices = {path.string()};
+      controller.btnOpen_Click(channel);
     }
-    settings.fields = sounds;
-    controller.Form_Load();
-    Require(controller.Initialised && controller.ComOpen, "start-up with every sound and a port");
-    // The test run is over: from here on only frames start channels.
-    controller.Running = true;
+    while (!audio.started.empty() && audio.playing(audio.started.back())) audio.advance();
     events.onEvents = [this] { fastTick(); };
   }
 
@@ -46,11 +48,11 @@ struct Session : Fakes {
   }
 
   // The channels started since `before` entries of audio.started.
-  unsigned startedSince(std::size_t before) const {
+  unsigned startedSince(std::size_t before) {
     unsigned channels = 0;
     for (std::size_t i = before; i < audio.started.size(); ++i) {
       for (int channel = 0; channel < kChannelCount; ++channel) {
-        if (controller.Chan[channel] == audio.started[i]) channels |= 1u << channel;
+        if (controller.channels().Chan(channel) == audio.started[i]) channels |= 1u << channel;
       }
     }
     return channels;
@@ -86,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::size_t startedBefore = session.audio.started.size();
-    const bool connected = controller.ExtHW;
+    const bool connected = controller.link().ExtHW();
     switch (kind) {
       case 3:
       case 5:
@@ -102,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       default: {
         session.port.incoming += received;
-        std::string held = connected ? controller.RxBuffer + session.port.incoming : "";
+        std::string held = connected ? controller.link().RxBuffer() + session.port.incoming : "";
         // The bound keeps the newest text.
         if (held.size() > kRxBufferLimit) held.erase(0, held.size() - kRxBufferLimit);
         controller.Timer1_Timer();
@@ -114,12 +116,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           Require((started & ~*mask) == 0, "a channel started whose bit is clear");
         }
         if (connected && held.find('X') == std::string::npos && !session.port.lost) {
-          Require(controller.RxBuffer == held, "received text without an X changed");
+          Require(controller.link().RxBuffer() == held, "received text without an X changed");
         }
         session.audio.advance();
       }
     }
-    Require(controller.RxBuffer.size() <= kRxBufferLimit, "the receive buffer outgrew its bound");
+    Require(controller.link().RxBuffer().size() <= kRxBufferLimit,
+            "the receive buffer outgrew its bound");
   }
   return 0;
 }

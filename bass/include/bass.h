@@ -37,6 +37,10 @@ extern "C" {
 #define BASS_ERR_NO_SUCH_SPEAKER 42  /* the device has no such speaker */
 #define BASS_ERR_UNKNOWN (-1)        /* a fault inside the library */
 
+/* The SCHED_FIFO priority the library's output threads ask for (or the most RLIMIT_RTPRIO
+ * allows, when lower). */
+#define BASS_REAL_TIME_PRIORITY 10
+
 /* BASS_Init flag: open the device with eight channels (7.1) instead of two. */
 #define BASS_INIT_SEVEN_ONE 0x800
 

@@ -1,13 +1,14 @@
 #include "app/background_journal.h"
 
-#include <sys/stat.h>
-#include <systemd/sd-daemon.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
 #include <utility>
+
+#include "core/local_time.h"
 
 namespace vardenkol {
 namespace {
@@ -24,129 +25,133 @@ const char* PriorityWord(Priority priority) {
   return "";
 }
 
-void WriteAll(const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::write(STDERR_FILENO, bytes.data() + done, bytes.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // nowhere to tell it; the program goes on
-    done += static_cast<std::size_t>(written);
-  }
+int PollTimeout(const RepeatCollapse& repeats) {
+  const auto due = repeats.nextDue();
+  if (!due) return -1;
+  const auto wait =
+      std::chrono::ceil<std::chrono::milliseconds>(*due - RepeatCollapse::Clock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(wait.count(), 0));
 }
 
 }  // namespace
 
-bool StandardErrorIsJournald() {
-  const char* stream = std::getenv("JOURNAL_STREAM");
-  if (stream == nullptr) return false;
-  unsigned long long device = 0;
-  unsigned long long inode = 0;
-  if (std::sscanf(stream, "%llu:%llu", &device, &inode) != 2) return false;
-  struct stat error {};
-  if (fstat(STDERR_FILENO, &error) != 0) return false;
-  return error.st_dev == device && error.st_ino == inode;
-}
-
 std::string FormatLine(Priority priority, const std::string& text, bool toJournald,
                        std::chrono::system_clock::time_point at) {
   if (toJournald) return "<" + std::to_string(static_cast<int>(priority)) + ">" + OneLine(text);
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  char stamp[32];
-  const std::size_t length = std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
   const auto millis =
       std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count() % 1000;
-  std::snprintf(stamp + length, sizeof stamp - length, ".%03d ", static_cast<int>(millis));
-  return stamp + std::string(PriorityWord(priority)) + OneLine(text);
+  char fraction[8];
+  std::snprintf(fraction, sizeof fraction, ".%03d ", static_cast<int>(millis));
+  return DateAndTimeOfDay(at) + fraction + PriorityWord(priority) + OneLine(text);
 }
 
-BackgroundJournal::BackgroundJournal()
-    : toJournald_(StandardErrorIsJournald()),
-      lineWriter_([this] { writeLines(); }),
-      statusSender_([this] { sendStatuses(); }) {}
+BackgroundJournal::BackgroundJournal(int output, int foreign, ServiceNotifier& notifier)
+    : output_(output),
+      foreign_(foreign),
+      wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      notifier_(notifier),
+      lineWriter_([this] { writeLines(); }) {}
 
 BackgroundJournal::~BackgroundJournal() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  wake_.notify_all();
+  (void)eventfd_write(wake_, 1);
   lineWriter_.join();
-  statusSender_.join();
+  ::close(wake_);
+  if (foreign_ >= 0) ::close(foreign_);
 }
 
 void BackgroundJournal::write(Priority priority, const std::string& line) {
-  std::string formatted =
-      FormatLine(priority, line, toJournald_, std::chrono::system_clock::now()) + "\n";
-  {
-    std::lock_guard lock(mutex_);
-    if (lines_.size() >= kQueueLimit) {
-      ++dropped_;
-      return;
-    }
-    lines_.push_back(std::move(formatted));
-  }
-  wake_.notify_all();
+  enqueue(priority, line);
+  (void)eventfd_write(wake_, 1);
 }
 
 void BackgroundJournal::setStatus(const std::string& status) {
-  {
-    std::lock_guard lock(mutex_);
-    // Only the newest status matters; one not sent yet is simply replaced.
-    status_ = "STATUS=" + OneLine(status);
-  }
-  wake_.notify_all();
+  notifier_.setStatus(OneLine(status));
 }
 
 void BackgroundJournal::flush(std::chrono::milliseconds limit) {
   std::unique_lock lock(mutex_);
-  written_.wait_for(lock, limit, [this] {
-    return lines_.empty() && !status_ && !writingLines_ && !sendingStatus_;
-  });
+  written_.wait_for(lock, limit, [this] { return lines_.empty() && idle_; });
+}
+
+void BackgroundJournal::enqueue(Priority priority, const std::string& line) {
+  std::string formatted =
+      FormatLine(priority, line, output_.toJournald(), std::chrono::system_clock::now()) + "\n";
+  std::lock_guard lock(mutex_);
+  if (lines_.size() < kQueueLimit) {
+    lines_.push_back({std::move(formatted)});
+  } else {
+    ++lines_.back().droppedAfter;
+  }
 }
 
 void BackgroundJournal::writeLines() {
-  std::unique_lock lock(mutex_);
+  std::string pending;  // the line going out: what standard error has not taken yet
+  std::string partial;  // what arrived on the foreign pipe since its last line break
+  bool foreignOpen = foreign_ >= 0;
+  RepeatCollapse repeats;
   for (;;) {
-    wake_.wait(lock, [this] { return stopping_ || !lines_.empty(); });
-    if (lines_.empty()) return;
-    const std::deque<std::string> lines = std::exchange(lines_, {});
-    const std::size_t dropped = std::exchange(dropped_, 0);
-    writingLines_ = true;
-    lock.unlock();
-
-    for (const std::string& line : lines) WriteAll(line);
-    if (dropped > 0) {
-      WriteAll(FormatLine(
-                   Priority::Warning,
-                   std::to_string(dropped) + " journal lines dropped: standard error was too slow",
-                   toJournald_, std::chrono::system_clock::now()) +
-               "\n");
+    writeQueued(pending);
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) return;
     }
-
-    lock.lock();
-    writingLines_ = false;
-    written_.notify_all();
+    pollfd waits[] = {{wake_, POLLIN, 0},
+                      {foreignOpen ? foreign_ : -1, POLLIN, 0},
+                      {pending.empty() ? -1 : output_.descriptor(), POLLOUT, 0}};
+    if (::poll(waits, 3, PollTimeout(repeats)) < 0 && errno != EINTR) return;
+    eventfd_t ignored = 0;
+    if (waits[0].revents != 0) (void)eventfd_read(wake_, &ignored);
+    if (waits[1].revents != 0) foreignOpen = readForeign(partial, repeats);
+    for (const std::string& report : repeats.due(RepeatCollapse::Clock::now())) {
+      enqueue(Priority::Warning, report);
+    }
   }
 }
 
-void BackgroundJournal::sendStatuses() {
-  std::unique_lock lock(mutex_);
+void BackgroundJournal::writeQueued(std::string& pending) {
   for (;;) {
-    wake_.wait(lock, [this] { return stopping_ || status_; });
-    if (!status_) return;
-    const std::string status = *std::exchange(status_, std::nullopt);
-    sendingStatus_ = true;
-    lock.unlock();
-
-    // Without a service manager there is no socket, and this does nothing.
-    sd_notify(0, status.c_str());
-
-    lock.lock();
-    sendingStatus_ = false;
-    written_.notify_all();
+    if (pending.empty()) {
+      std::lock_guard lock(mutex_);
+      idle_ = lines_.empty();
+      if (idle_) {
+        written_.notify_all();
+        return;
+      }
+      Entry entry = std::move(lines_.front());
+      lines_.pop_front();
+      pending = std::move(entry.line);
+      if (entry.droppedAfter > 0) {
+        pending += FormatLine(Priority::Warning,
+                              std::to_string(entry.droppedAfter) +
+                                  " journal lines dropped: standard error was too slow",
+                              output_.toJournald(), std::chrono::system_clock::now()) +
+                   "\n";
+      }
+    }
+    pending.erase(0, output_.write(pending));
+    if (!pending.empty()) return;
   }
+}
+
+bool BackgroundJournal::readForeign(std::string& partial, RepeatCollapse& repeats) {
+  char buffer[4096];
+  const ssize_t got = ::read(foreign_, buffer, sizeof buffer);
+  if (got > 0) partial.append(buffer, static_cast<std::size_t>(got));
+  for (std::size_t end;
+       (end = partial.find('\n')) != std::string::npos || partial.size() >= kLongestForeignLine;) {
+    const bool whole = end < kLongestForeignLine;
+    const std::string line = partial.substr(0, whole ? end : kLongestForeignLine);
+    partial.erase(0, whole ? end + 1 : kLongestForeignLine);
+    if (!line.empty() && repeats.admit(line, RepeatCollapse::Clock::now())) {
+      enqueue(Priority::Warning, line);
+    }
+  }
+  // At its end every writer of descriptor 2 is gone.
+  return got > 0 || (got < 0 && (errno == EINTR || errno == EAGAIN));
 }
 
 }  // namespace vardenkol

@@ -4,24 +4,31 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 
+#include "app/journal_output.h"
+#include "app/repeat_collapse.h"
+#include "app/service_notifier.h"
 #include "core/journal.h"
 
 namespace vardenkol {
 
-// The journal on standard error and the status line through the service manager's notify
-// socket, each written by a thread of its own: standard error may block (journald slow, a
-// terminal paused), so may the socket when the manager does not read it, and no tick may wait
-// for either, nor a line for a status. The queue of lines is bounded; what it could not hold
-// is counted and told once there is room again.
+// The journal on standard error, written by a thread of its own that never waits for it:
+// standard error may not take a line (journald slow, a terminal paused, a pipe nobody reads),
+// and no tick may wait for it. The queue of lines is bounded; what it could not hold is
+// counted and told once standard error takes lines again. The same thread forwards what the
+// rest of the process writes to descriptor 2 (ALSA, Qt, plugins), as warnings, each repeated
+// line once a minute. The status line goes to the service manager's notifier.
 class BackgroundJournal : public Journal {
  public:
   static constexpr std::size_t kQueueLimit = 512;
+  // A longer line of others is cut into pieces of this length.
+  static constexpr std::size_t kLongestForeignLine = 4096;
 
-  BackgroundJournal();
+  // Writes to `output` and forwards the lines that arrive on `foreign`, the reading end of
+  // the pipe that stands as descriptor 2 (-1: none); takes both descriptors over.
+  BackgroundJournal(int output, int foreign, ServiceNotifier& notifier);
   ~BackgroundJournal() override;
   BackgroundJournal(const BackgroundJournal&) = delete;
   BackgroundJournal& operator=(const BackgroundJournal&) = delete;
@@ -32,27 +39,34 @@ class BackgroundJournal : public Journal {
   // Waits, at most `limit`, until everything queued is written: before the process ends.
   void flush(std::chrono::milliseconds limit);
 
- private:
-  void writeLines();
-  void sendStatuses();
+  // Where the lines go, for a report that cannot take the queue (a signal handler's).
+  const JournalOutput& output() const { return output_; }
 
-  const bool toJournald_;
+ private:
+  struct Entry {
+    std::string line;              // as it goes out
+    std::size_t droppedAfter = 0;  // lines lost right after this one, the queue being full
+  };
+
+  void enqueue(Priority priority, const std::string& line);
+  void writeLines();
+  // Writes queued lines until the queue is empty or standard error has no room; `pending`
+  // holds what it did not take of the line going out.
+  void writeQueued(std::string& pending);
+  // Takes in what arrived on the foreign pipe; false once it has ended.
+  bool readForeign(std::string& partial, RepeatCollapse& repeats);
+
+  JournalOutput output_;
+  int foreign_;
+  int wake_;
+  ServiceNotifier& notifier_;
   std::mutex mutex_;
-  std::condition_variable wake_;
   std::condition_variable written_;
-  std::deque<std::string> lines_;
-  std::optional<std::string> status_;
-  std::size_t dropped_ = 0;
-  bool writingLines_ = false;
-  bool sendingStatus_ = false;
+  std::deque<Entry> lines_;
+  bool idle_ = true;
   bool stopping_ = false;
   std::thread lineWriter_;
-  std::thread statusSender_;
 };
-
-// Whether standard error is the stream that journald handed this process (JOURNAL_STREAM
-// names its device and inode), so that lines take journald's priority prefix.
-bool StandardErrorIsJournald();
 
 // One line as it goes out: "<4>text" to journald, else the local time and the text.
 std::string FormatLine(Priority priority, const std::string& text, bool toJournald,

@@ -6,11 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/abort_report.h"
 #include "app/background_journal.h"
 #include "app/event_wiring.h"
 #include "app/program_directory.h"
 #include "app/program_start.h"
+#include "app/qt_messages.h"
+#include "app/service_notifier.h"
 #include "app/service_watchdog.h"
+#include "app/standard_descriptors.h"
 #include "app/stop_signals.h"
 #include "audio/bass_library.h"
 #include "config/settings_file.h"
@@ -28,25 +32,33 @@ namespace {
 using namespace vardenkol;
 
 // Ends the process at once: nothing on the stack, and no destructor, runs after it. The
-// journal's last lines get a moment to go out, but a stuck standard error holds no stop up.
+// journal's last lines and the last status get a moment to go out, but a stuck standard error
+// or notify socket holds no stop up.
 class ProcessExit : public ProgramExit {
  public:
-  explicit ProcessExit(BackgroundJournal& journal) : journal_(journal) {}
+  ProcessExit(BackgroundJournal& journal, ServiceNotifier& notifier)
+      : journal_(journal), notifier_(notifier) {}
 
   [[noreturn]] void endProgram(int exitCode) override {
     journal_.flush(std::chrono::milliseconds(500));
+    notifier_.flush(std::chrono::milliseconds(200));
     std::fflush(nullptr);
     std::_Exit(exitCode);
   }
 
  private:
   BackgroundJournal& journal_;
+  ServiceNotifier& notifier_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  BackgroundJournal journal;
+  OpenStandardDescriptors();
+  const CapturedStandardError errors = CaptureStandardError();
+  ServiceNotifier notifier(ServiceNotifier::AddressFromEnvironment());
+  BackgroundJournal journal(errors.realErrors, errors.lines, notifier);
+  const QtMessagesToJournal qtMessages(journal);
   QApplication application(argc, argv);
   QApplication::setApplicationName(kApplicationTitle);
   // The classic look draws each frame's caption on its line, as the layout expects.
@@ -62,18 +74,19 @@ int main(int argc, char** argv) {
   BassLibrary audio;
   SettingsFile settings(RPP(programDirectory) + "settings.dat");
   QtEventPump events;
-  ProcessExit exit(journal);
+  ProcessExit exit(journal, notifier);
   Controller controller(programDirectory, Platform{window, boxes, dialog, port, audio, settings,
                                                    events, exit, journal});
   ConnectEvents(window, controller);
   // The same shutdown as closing the window, from any box's wait as well.
-  StopSignals stops([&](const std::string& signal) {
-    journal.write(Priority::Info, signal + " received: stopping");
-    controller.Form_Unload();
+  StopSignals stops([&](const std::string& reason) {
+    journal.write(Priority::Info, reason + ": stopping");
+    controller.Shutdown(reason);
   });
 
   // Before the start-up, so that its boxes, which wait for an operator, count as alive.
-  ServiceWatchdog watchdog;
+  ServiceWatchdog watchdog(notifier, journal);
+  ReportAborts(journal.output(), errors.lines, watchdog.enabled());
   watchdog.start();
   StartProgram(window, controller);
   return application.exec();

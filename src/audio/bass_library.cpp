@@ -1,10 +1,17 @@
 #include "audio/bass_library.h"
 
+#include <thread>
+
+#include "audio/default_output.h"
+#include "audio/sound_file_access.h"
 #include "core/failure.h"
 
 namespace vardenkol {
 
 namespace {
+
+// A server that does not answer within this is taken as none; the next return asks again.
+constexpr std::chrono::seconds kSinkPatience(2);
 
 template <typename Function>
 void Bind(const SharedLibrary& library, const char* name, Function& function) {
@@ -77,6 +84,28 @@ std::optional<OutputReport> BassLibrary::outputReport() {
   report.channel_map[sizeof report.channel_map - 1] = '\0';
   return OutputReport{static_cast<int>(report.channels), report.channel_map,
                       report.device_open != 0, report.real_time != 0, report.underruns};
+}
+
+std::future<std::optional<SinkLayout>> BassLibrary::askSinkLayout() {
+  std::promise<std::optional<SinkLayout>> answer;
+  std::future<std::optional<SinkLayout>> future = answer.get_future();
+  // Detached, so that neither a later question nor the program's end waits for a server
+  // that does not answer.
+  std::thread([answer = std::move(answer)]() mutable {
+    const DefaultOutput output = FindDefaultOutput(kSinkPatience, false);
+    if (output.kind != DefaultOutput::Kind::SoundServer || !output.reached) {
+      answer.set_value(std::nullopt);
+      return;
+    }
+    answer.set_value(SinkLayout{output.name, static_cast<int>(output.positions.size()),
+                                JoinedPositions(output.positions), IsSevenOne(output.positions)});
+  }).detach();
+  return future;
+}
+
+std::string BassLibrary::whyFileRefused(const std::string& path) {
+  if (!loaded_ || calls().errorGetCode() != BASS_ERR_CANNOT_OPEN_FILE) return {};
+  return WhySoundFileUnreadable(path);
 }
 
 }  // namespace vardenkol

@@ -26,6 +26,8 @@ class BassLibrary : public AudioLibrary {
   bool BASS_ChannelPlay(std::uint32_t handle, bool restart) override;
   std::uint32_t BASS_ChannelIsActive(std::uint32_t handle) override;
   std::optional<OutputReport> outputReport() override;
+  std::future<std::optional<SinkLayout>> askSinkLayout() override;
+  std::string whyFileRefused(const std::string& path) override;
 
  private:
   // The library's exports, typed by its own header, so that a change there stops the build.

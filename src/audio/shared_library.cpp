@@ -4,22 +4,32 @@
 
 #include <utility>
 
+#include "audio/library_file.h"
 #include "core/failure.h"
 
 namespace vardenkol {
 
 namespace {
 
+[[noreturn]] void FailWith(const std::string& reason) {
+  throw Failure("De audiobibliotheek kon niet worden geladen: " + reason);
+}
+
 [[noreturn]] void FailWithLoaderReason() {
   const char* reason = ::dlerror();
-  throw Failure(std::string("De audiobibliotheek kon niet worden geladen: ") +
-                (reason ? reason : "onbekende reden"));
+  FailWith(reason ? reason : "onbekende reden");
+}
+
+// Checked before the loader maps it: a file cut short would be mapped past its end.
+const std::string& CompleteLibrary(const std::string& path) {
+  if (const std::string fault = WhyNoCompleteLibrary(path); !fault.empty()) FailWith(fault);
+  return path;
 }
 
 }  // namespace
 
 SharedLibrary::SharedLibrary(const std::string& path)
-    : handle_(::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+    : handle_(::dlopen(CompleteLibrary(path).c_str(), RTLD_NOW | RTLD_LOCAL)) {
   if (!handle_) FailWithLoaderReason();
 }
 

@@ -9,7 +9,7 @@ namespace vardenkol {
 class SharedLibrary {
  public:
   // Loads the library at this full path with every reference bound at once; throws Failure
-  // with the loader's reason.
+  // with the loader's reason, or without loading it when the file is no complete library.
   explicit SharedLibrary(const std::string& path);
   SharedLibrary(SharedLibrary&& other) noexcept;
   SharedLibrary& operator=(SharedLibrary&& other) noexcept;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "config/settings_reader.h"
+#include "core/channel_name.h"
 #include "core/failure.h"
 
 namespace vardenkol {
@@ -21,7 +22,7 @@ void SettingsFile::writeFields(const std::array<std::string, kChannelCount>& fie
     const std::string& field = fields[channel];
     // Such a field would spill onto the next channel's line when read back.
     if (field.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
-      throw Failure(notSaved + ": het pad van Kanaal " + std::to_string(channel + 1) +
+      throw Failure(notSaved + ": het pad van " + ChannelName(channel) +
                     " bevat een regeleinde of een nulteken.");
     }
     bytes += '"' + field + "\"\r\n";

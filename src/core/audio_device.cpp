@@ -27,14 +27,15 @@ void Controller::AudioDeviceStep() {
   try {
     platform_.audio.load(library);
     rightVersion = platform_.audio.BASS_GetVersion() == kBassVersion21;
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
     // A library that cannot be loaded or called counts as a wrong version.
+    Report(Priority::Error, std::string("bass.dll refused: ") + failure.what());
   }
   if (!rightVersion) Fatal("BASS version 2.1 was not loaded", "Incorrect BASS.DLL", BoxIcon::None);
 
   void* window = platform_.window.nativeHandle();
   if (!platform_.audio.BASS_Init(kDevice, kOutputRate, 0, window)) InitFailed();
-  SpeakerFlag = kSpeakerFlags;
+  channels_.routeSpeakers(kSpeakerFlags);
   platform_.audio.BASS_Free();
   if (!platform_.audio.BASS_Init(kDevice, kOutputRate, kSpeakerAssignment, window)) InitFailed();
   outputWatch_.opened(platform_.audio, platform_.events.now());
@@ -43,21 +44,20 @@ void Controller::AudioDeviceStep() {
 void Controller::WatchOutput() {
   const OutputWatch::Change change = outputWatch_.look(platform_.audio, platform_.events.now());
   if (change == OutputWatch::Change::None) return;
-  if (change == OutputWatch::Change::Lost) {
-    status_.failed("sound server lost", std::chrono::system_clock::now());
+  if (change == OutputWatch::Change::FewSpeakers) {
+    reporter_.status().failed(outputWatch_.sinkWarning(), reporter_.timeOfDay());
+  } else {
+    outputGone_ = change == OutputWatch::Change::Lost;
+    toldNotPlayed_ = 0;
+    if (outputGone_) reporter_.status().failed("sound server lost", reporter_.timeOfDay());
   }
   PublishStatus();
 }
 
 void Controller::InitFailed() {
-  Error_("Can't initialize device");
-  Report(Priority::Error, "exit 1: the audio device cannot be initialised");
-  platform_.exit.endProgram(1);
-}
-
-void Controller::Error_(const std::string& message) {
-  const int code = platform_.audio.BASS_ErrorGetCode();
-  ShowBox(message + "\r\n\r\nError Code : " + std::to_string(code), "Error", BoxIcon::Exclamation);
+  fatalExit_ = "the audio device cannot be initialised";
+  reporter_.Error_("Can't initialize device", platform_.audio.BASS_ErrorGetCode());
+  EndFatally("OK");
 }
 
 }  // namespace vardenkol

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,15 @@ struct OutputReport {
   bool deviceOpen = false;
   bool realTime = false;
   std::uint64_t underruns = 0;
+};
+
+// The sink of the sound server that the library's output reaches: ALSA's pulse plugin takes
+// eight channels whatever the sink has, and the server mixes them into the sink's own.
+struct SinkLayout {
+  std::string name;
+  int channels = 0;
+  std::string positions;  // "front-left,front-right"
+  bool sevenOne = false;  // eight channels, each speaker of 7.1 once
 };
 
 // The audio library bass.dll, loaded at run time. The calls mirror the library's own;
@@ -36,6 +46,19 @@ class AudioLibrary {
   virtual std::uint32_t BASS_ChannelIsActive(std::uint32_t handle) = 0;
   // Nothing from a library that does not tell it, or before a successful BASS_Init.
   virtual std::optional<OutputReport> outputReport() { return std::nullopt; }
+  // The sink, asked off the caller's thread; nothing where the output reaches no sound
+  // server or the server does not answer in time.
+  virtual std::future<std::optional<SinkLayout>> askSinkLayout() {
+    std::promise<std::optional<SinkLayout>> none;
+    none.set_value(std::nullopt);
+    return none.get_future();
+  }
+  // After BASS_StreamCreateFile refused `path`: the system's reason where the file itself
+  // could not be opened (missing, a FIFO, permission denied, too many open files...).
+  virtual std::string whyFileRefused(const std::string& path) {
+    (void)path;
+    return {};
+  }
 };
 
 }  // namespace vardenkol

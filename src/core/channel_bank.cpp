@@ -1,4 +1,6 @@
-#include "core/controller.h"
+#include "core/channel_bank.h"
+
+#include "core/channel_name.h"
 #include "core/file_names.h"
 
 namespace vardenkol {
@@ -24,39 +26,40 @@ const char* CauseName(PlayCause cause) {
   return "";
 }
 
-std::string ChannelName(int channel) {
-  return "Kanaal " + std::to_string(channel + 1);
-}
-
 }  // namespace
 
-bool Controller::LoadChannel(int channel, const std::string& path) {
-  platform_.audio.BASS_StreamFree(Chan.at(channel));
-  Chan.at(channel) = platform_.audio.BASS_StreamCreateFile(path, SpeakerFlag.at(channel));
-  if (Chan.at(channel) == 0) {
-    Report(Priority::Error, ChannelName(channel) + ": refused " + path + ", error code " +
-                                std::to_string(platform_.audio.BASS_ErrorGetCode()));
-    platform_.window.setOpenCaption(channel, "click here to open a file...");
-    Error_("Can't play the file");
+bool ChannelBank::LoadChannel(int channel, const std::string& path) {
+  audio_.BASS_StreamFree(Chan_.at(channel));
+  Chan_.at(channel) = audio_.BASS_StreamCreateFile(path, SpeakerFlag_.at(channel));
+  if (Chan_.at(channel) == 0) {
+    const int code = audio_.BASS_ErrorGetCode();
+    const std::string cause = audio_.whyFileRefused(path);
+    reporter_.write(Priority::Error, ChannelName(channel) + ": refused " + path + ", error code " +
+                                         std::to_string(code) +
+                                         (cause.empty() ? "" : " (" + cause + ")"));
+    window_.setOpenCaption(channel, "click here to open a file...");
+    reporter_.Error_("Can't play the file", code);
     return false;
   }
-  Report(Priority::Info, ChannelName(channel) + ": loaded " + path);
-  platform_.window.setOpenCaption(channel, FileNameOf(path));
+  reporter_.write(Priority::Info, ChannelName(channel) + ": loaded " + path);
+  window_.setOpenCaption(channel, FileNameOf(path));
   return true;
 }
 
-void Controller::PlayChannel(int channel, PlayCause cause) {
-  if (!platform_.audio.BASS_ChannelPlay(Chan.at(channel), false)) return;
-  Report(Priority::Info, ChannelName(channel) + " plays " + FileNameOf(SoundFile.at(channel)) +
-                             " on the " + kSpeakerNames.at(channel) + " speaker (" +
-                             CauseName(cause) + ")");
-  status_.played();
-  PublishStatus();
+bool ChannelBank::PlayChannel(int channel, PlayCause cause) {
+  if (!audio_.BASS_ChannelPlay(Chan_.at(channel), false)) return false;
+  reporter_.write(Priority::Info, ChannelName(channel) + " plays " +
+                                      FileNameOf(SoundFile_.at(channel)) + " on the " +
+                                      kSpeakerNames.at(channel) + " speaker (" + CauseName(cause) +
+                                      ")");
+  reporter_.status().played();
+  reporter_.publishStatus();
+  return true;
 }
 
-bool Controller::IsPlaying(std::int16_t channel) {
+bool ChannelBank::IsPlaying(std::int16_t channel) {
   if (channel == -1) return false;
-  return platform_.audio.BASS_ChannelIsActive(Chan.at(channel)) != 0;
+  return audio_.BASS_ChannelIsActive(Chan_.at(channel)) != 0;
 }
 
 }  // namespace vardenkol

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "core/channel_name.h"
 #include "core/ignore_failure.h"
 
 namespace vardenkol {
@@ -12,12 +13,11 @@ Controller::Controller(std::string programDirectory, Platform platform)
 
 void Controller::Form_Load() {
   Initialised = false;
-  Running = false;
-  SeqChannel = -1;
+  testRun_.reset();
   Report(Priority::Info, "start in " + programDirectory_);
   PublishStatus();
 
-  PortStep();
+  link_.PortStep();
   IgnoreFailure([&] { std::filesystem::current_path(programDirectory_); });
   IgnoreFailure([&] { AudioDeviceStep(); });
   IgnoreFailure([&] { SettingsStep(); });
@@ -33,18 +33,26 @@ void Controller::Form_Load() {
 }
 
 void Controller::Form_Unload() {
+  Shutdown("window closed");
+}
+
+void Controller::Shutdown(const std::string& reason) {
+  // A box that ends the program ends it as its OK does.
+  if (fatalExit_) EndFatally("a stop: " + reason);
   // Each step runs whatever the one before did: the window always closes.
-  const bool portClosed = IgnoreFailure([&] { PortShutdown(); });
+  bool portWasOpen = false;
+  const bool portClosed = IgnoreFailure([&] { portWasOpen = link_.PortShutdown(); });
   bool libraryFreed = false;
   IgnoreFailure([&] { libraryFreed = platform_.audio.BASS_Free(); });
-  Report(Priority::Info, std::string("exit 0 after the shutdown: port ") +
-                             (portClosed ? "closed" : "not closed") + ", audio library " +
-                             (libraryFreed ? "freed" : "not freed"));
+  const char* port = !portWasOpen ? "not open" : portClosed ? "closed" : "not closed";
+  Report(Priority::Info, std::string("exit 0 after the shutdown: port ") + port +
+                             ", audio library " + (libraryFreed ? "freed" : "not freed") +
+                             "; reason: " + reason);
   platform_.exit.endProgram(0);
 }
 
 void Controller::Command1_Click(int channel) {
-  PlayChannel(channel, PlayCause::TestButton);
+  channels_.PlayChannel(channel, PlayCause::TestButton);
 }
 
 void Controller::btnOpen_Click(int channel) {
@@ -52,7 +60,7 @@ void Controller::btnOpen_Click(int channel) {
 }
 
 void Controller::test_Click() {
-  Running = false;
+  testRun_.makeDue();
 }
 
 void Controller::Opslaan_Click() {
@@ -63,14 +71,44 @@ void Controller::Timer1_Timer() {
   sensorChatter_.flush(platform_.events.now());
   WatchOutput();
   ReportFailure([&] {
-    SequenceStep();
+    if (Initialised) testRun_.SequenceStep(channels_);
     IndicatorPass();
-    if (ComOpen) FrameStep();
+    if (link_.ComOpen()) link_.FrameStep([this](std::uint8_t mask) { SensorFrame(mask); });
   });
 }
 
 void Controller::Timer2_Timer() {
-  ReportFailure([&] { HandshakeAttempt(); });
+  ReportFailure([&] { link_.HandshakeAttempt(); });
+}
+
+void Controller::IndicatorPass() {
+  for (int channel = 0; channel < kChannelCount; ++channel) {
+    indicators_.showPlaying(channel, channels_.IsPlaying(static_cast<std::int16_t>(channel)));
+  }
+}
+
+// Bit i of the mask: the sensor of channel i is active.
+void Controller::SensorFrame(std::uint8_t mask) {
+  if (sensorChatter_.frame(mask, platform_.events.now())) {
+    reporter_.status().sensorEvent(DescribeSensors(mask), reporter_.timeOfDay());
+    PublishStatus();
+  }
+  for (int channel = kChannelCount - 1; channel >= 0; --channel) {
+    const std::uint8_t bit = 1u << channel;
+    if ((mask & bit) == 0) {
+      indicators_.sensorFree(channel);
+    } else if (!channels_.IsPlaying(static_cast<std::int16_t>(channel))) {
+      indicators_.sensorStarts(channel);
+      const bool played = channels_.PlayChannel(channel, PlayCause::Sensor);
+      // Once a channel each time the output goes, not at every frame of a held sensor.
+      const bool hasSound = channels_.Chan(channel) != 0;
+      if (!played && hasSound && outputGone_ && (toldNotPlayed_ & bit) == 0) {
+        toldNotPlayed_ |= bit;
+        Report(Priority::Warning,
+               ChannelName(channel) + ": sensor not played: the audio output is gone");
+      }
+    }
+  }
 }
 
 void Controller::ReportFailure(const std::function<void()>& tick) {
@@ -80,13 +118,18 @@ void Controller::ReportFailure(const std::function<void()>& tick) {
     // The box must not hold up the ticks, and a lasting fault must not stack boxes.
     if (failureBoxOpen_) return;
     failureBoxOpen_ = true;
-    OpenBox(failure.what(), BoxIcon::None, [this] { failureBoxOpen_ = false; });
+    reporter_.openBox(failure.what(), BoxIcon::None, [this] { failureBoxOpen_ = false; });
   }
 }
 
 void Controller::Fatal(const std::string& text, const std::string& caption, BoxIcon icon) {
-  ShowBox(text, caption, icon);
-  Report(Priority::Error, "exit 1: " + OneLine(text));
+  fatalExit_ = OneLine(text);
+  reporter_.showBox(text, caption, icon);
+  EndFatally("OK");
+}
+
+void Controller::EndFatally(const std::string& endedBy) {
+  Report(Priority::Error, "exit 1: " + *fatalExit_ + "; the box ended by " + endedBy);
   platform_.exit.endProgram(1);
 }
 

@@ -1,21 +1,24 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/audio_library.h"
-#include "core/channel_count.h"
+#include "core/channel_bank.h"
 #include "core/event_pump.h"
+#include "core/indicators.h"
 #include "core/journal.h"
+#include "core/link_session.h"
 #include "core/open_file_dialog.h"
 #include "core/output_watch.h"
 #include "core/program_exit.h"
+#include "core/reporter.h"
 #include "core/sensor_chatter.h"
 #include "core/serial_port.h"
-#include "core/service_status.h"
 #include "core/settings_store.h"
+#include "core/test_run.h"
 #include "core/window.h"
 
 namespace vardenkol {
@@ -33,18 +36,18 @@ struct Platform {
   Journal& journal = SilentJournal();
 };
 
-// What started a channel, as the journal tells it.
-enum class PlayCause { Sensor, TestButton, TestRun, Choice };
-
-// The one object behind frmSpeakers: all run-time state and every event entry point.
-// The member routines are grouped by subsystem, each group in its own source file.
+// The one object behind frmSpeakers: every event entry point, and the parts that hold the
+// state: the channel bank, the test run, the indicators and the link session.
 class Controller {
  public:
   Controller(std::string programDirectory, Platform platform);
 
-  // Event entry points (controller.cpp).
+  // Event entry points.
   void Form_Load();
-  void Form_Unload();  // ends the program
+  void Form_Unload();  // the window closed; ends the program
+  // A stop for this reason, told in the journal; ends the program as Form_Unload does, or
+  // with exit 1 while a fatal start-up box waits for OK.
+  void Shutdown(const std::string& reason);
   void Command1_Click(int channel);
   void btnOpen_Click(int channel);
   void test_Click();
@@ -52,68 +55,52 @@ class Controller {
   void Timer1_Timer();
   void Timer2_Timer();
 
-  // Shared routines.
-  void Error_(const std::string& message);
-  bool LoadChannel(int channel, const std::string& path);
-  void PlayChannel(int channel, PlayCause cause = PlayCause::TestButton);
-  bool IsPlaying(std::int16_t channel);
-
-  // The steps of the two ticks.
-  void SequenceStep();      // test_sequence.cpp
-  void IndicatorPass();     // indicators.cpp
-  void FrameStep();         // link.cpp
-  void HandshakeAttempt();  // link.cpp
-
-  // Window-level state.
-  bool ComOpen = false;
-  bool ExtHW = false;
-  bool Initialised = false;
-  bool Running = false;
-  std::int16_t SeqChannel = -1;
-  std::string RxBuffer;
-
-  // Per-channel tables.
-  std::array<std::uint32_t, kChannelCount> SpeakerFlag{};
-  std::array<std::uint32_t, kChannelCount> Chan{};
-  std::array<std::string, kChannelCount> SoundFile;
+  // Start-up completed its last step.
+  bool initialised() const { return Initialised; }
+  ChannelBank& channels() { return channels_; }
+  const TestRun& testRun() const { return testRun_; }
+  const LinkSession& link() const { return link_; }
+  const Indicators& indicators() const { return indicators_; }
 
  private:
   // Start-up steps, each defined with its subsystem.
-  void PortStep();                // link.cpp
   void AudioDeviceStep();         // audio_device.cpp
   void SettingsStep();            // settings.cpp
   bool ChannelLoadingStep();      // settings.cpp; false when a stored sound failed
-  void PortShutdown();            // link.cpp
   void SaveSettings();            // settings.cpp
   void SelectSound(int channel);  // sound_selection.cpp
 
-  void LinkFailed();                         // link.cpp
-  void LineLost(const std::string& reason);  // link.cpp
-  void SensorFrame(std::uint8_t mask);       // link.cpp
-  void InitFailed();                         // audio_device.cpp
-  void WatchOutput();                        // audio_device.cpp
+  void IndicatorPass();
+  void SensorFrame(std::uint8_t mask);
+  void InitFailed();   // audio_device.cpp
+  void WatchOutput();  // audio_device.cpp
   // Runs a tick; a failure ends it and opens a box that leaves the ticks running, unless
   // such a box is open already.
   void ReportFailure(const std::function<void()>& tick);
-  // Shows the box, then ends the program.
+  // Shows the box, then ends the program with exit 1.
   void Fatal(const std::string& text, const std::string& caption, BoxIcon icon);
-  // Every box goes through these, so that the journal and the status line tell it.
-  void ShowBox(const std::string& text, const std::optional<std::string>& caption, BoxIcon icon);
-  void OpenBox(const std::string& text, BoxIcon icon, std::function<void()> closed);
-  void BoxOpened(const std::string& text, BoxIcon icon);
-  void BoxClosed(const std::string& text);
+  // Ends the program after a fatal box, telling `fatalExit_` and what ended the box.
+  void EndFatally(const std::string& endedBy);
 
-  void Report(Priority priority, const std::string& line);
-  void PublishStatus();
+  void Report(Priority priority, const std::string& line) { reporter_.write(priority, line); }
+  void PublishStatus() { reporter_.publishStatus(); }
 
   std::string programDirectory_;
   Platform platform_;
-  bool failureBoxOpen_ = false;
+  Reporter reporter_{platform_.journal, platform_.boxes, platform_.events};
+  ChannelBank channels_{platform_.audio, platform_.window, reporter_};
+  TestRun testRun_;
+  Indicators indicators_{platform_.window};
+  LinkSession link_{platform_.Comport, platform_.window, indicators_, platform_.events, reporter_};
   SensorChatter sensorChatter_{platform_.journal};
   OutputWatch outputWatch_{platform_.journal};
-  ServiceStatus status_;
-  int handshakeAttempts_ = 0;
-  bool noAnswerReported_ = false;
+  bool Initialised = false;
+  bool failureBoxOpen_ = false;
+  // The exit's reason while a box that ends the program waits for OK.
+  std::optional<std::string> fatalExit_;
+  bool outputGone_ = false;
+  // The channels whose sensor was told not played while the output is gone.
+  std::uint8_t toldNotPlayed_ = 0;
 };
 
 }  // namespace vardenkol

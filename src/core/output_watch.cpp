@@ -7,6 +7,7 @@ namespace vardenkol {
 void OutputWatch::opened(AudioLibrary& audio, Clock::time_point now) {
   watching_ = true;
   lastLook_ = now;
+  sinkAnswer_ = audio.askSinkLayout();
   if (audio.outputReport()) return;  // described at the first look, once its thread runs
   described_ = true;
   journal_.write(Priority::Info, "audio device: the default output, 48000 Hz, 8 channels");
@@ -16,7 +17,7 @@ OutputWatch::Change OutputWatch::look(AudioLibrary& audio, Clock::time_point now
   if (!watching_ || now - lastLook_ < kLookInterval) return Change::None;
   lastLook_ = now;
   const std::optional<OutputReport> report = audio.outputReport();
-  if (!report) return Change::None;
+  if (!report) return sinkAnswered() ? Change::FewSpeakers : Change::None;
 
   if (!described_) {
     described_ = true;
@@ -36,6 +37,7 @@ OutputWatch::Change OutputWatch::look(AudioLibrary& audio, Clock::time_point now
     if (deviceOpen_) {
       journal_.write(Priority::Info, "sound server back: the audio device plays again (" +
                                          report->channelMap + ")");
+      sinkAnswer_ = audio.askSinkLayout();
     } else {
       journal_.write(Priority::Error,
                      "sound server lost: the audio device is gone; looking for it again about "
@@ -52,7 +54,31 @@ OutputWatch::Change OutputWatch::look(AudioLibrary& audio, Clock::time_point now
     underrunsTold_ = report->underruns;
     underrunsToldAt_ = now;
   }
+  if (sinkAnswered()) sinkWarningDue_ = true;
+  // A loss or a return tells the status line first; the warning follows at the next look.
+  if (change == Change::None && sinkWarningDue_) {
+    sinkWarningDue_ = false;
+    change = Change::FewSpeakers;
+  }
   return change;
+}
+
+bool OutputWatch::sinkAnswered() {
+  if (!sinkAnswer_.valid() ||
+      sinkAnswer_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    return false;
+  }
+  const std::optional<SinkLayout> sink = sinkAnswer_.get();
+  if (!sink || sink->sevenOne) return false;
+  journal_.write(Priority::Warning,
+                 "audio output: the sound server's sink " + sink->name + " has " +
+                     std::to_string(sink->channels) + " channels (" + sink->positions +
+                     "), not the eight speakers of 7.1: the server mixes the eight channels "
+                     "into these");
+  sinkWarning_ = "sink " + sink->name + " has " +
+                 (sink->channels == 8 ? std::string("other speakers than 7.1")
+                                      : std::to_string(sink->channels) + " channels, not 7.1");
+  return true;
 }
 
 }  // namespace vardenkol

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <optional>
+#include <string>
 
 #include "core/audio_library.h"
 #include "core/journal.h"
@@ -10,23 +12,29 @@
 namespace vardenkol {
 
 // Journals how the library's output stands: the device once it plays (its channels, their
-// speakers, real-time scheduling), the device lost and back, and underruns as a count at
-// most once a minute. Looks at most once a second, from the fast tick.
+// speakers, real-time scheduling), the device lost and back, underruns as a count at most
+// once a minute, and, at the start and after each return, a sound server's sink without the
+// eight speakers of 7.1. Looks at most once a second, from the fast tick.
 class OutputWatch {
  public:
   using Clock = std::chrono::steady_clock;
   static constexpr auto kLookInterval = std::chrono::seconds(1);
   static constexpr auto kUnderrunInterval = std::chrono::minutes(1);
 
-  enum class Change { None, Lost, Back };
+  // FewSpeakers: the sink lacks speakers of 7.1; sinkWarning() tells it for the status line.
+  enum class Change { None, Lost, Back, FewSpeakers };
 
   explicit OutputWatch(Journal& journal) : journal_(journal) {}
 
   // After the library's device opened.
   void opened(AudioLibrary& audio, Clock::time_point now);
   Change look(AudioLibrary& audio, Clock::time_point now);
+  const std::string& sinkWarning() const { return sinkWarning_; }
 
  private:
+  // The sink's answer once it is there: whether it is one to warn of.
+  bool sinkAnswered();
+
   Journal& journal_;
   bool watching_ = false;
   bool described_ = false;
@@ -34,6 +42,9 @@ class OutputWatch {
   Clock::time_point lastLook_{};
   std::uint64_t underrunsTold_ = 0;
   std::optional<Clock::time_point> underrunsToldAt_;
+  std::future<std::optional<SinkLayout>> sinkAnswer_;
+  bool sinkWarningDue_ = false;
+  std::string sinkWarning_;
 };
 
 }  // namespace vardenkol

@@ -2,6 +2,8 @@
 
 #include <numeric>
 
+#include "core/channel_name.h"
+
 namespace vardenkol {
 
 std::string DescribeSensors(std::uint8_t mask) {
@@ -10,7 +12,7 @@ std::string DescribeSensors(std::uint8_t mask) {
   for (int channel = 0; channel < kChannelCount; ++channel) {
     if ((mask & (1u << channel)) == 0) continue;
     if (!active.empty()) active += ", ";
-    active += "Kanaal " + std::to_string(channel + 1);
+    active += ChannelName(channel);
   }
   return active + " active";
 }
@@ -45,8 +47,7 @@ void SensorChatter::summarise() {
   for (int channel = 0; channel < kChannelCount; ++channel) {
     if (heldBack_[channel] == 0) continue;
     if (!flapped.empty()) flapped += ", ";
-    flapped += "Kanaal " + std::to_string(channel + 1) + " " + std::to_string(heldBack_[channel]) +
-               " times";
+    flapped += ChannelName(channel) + " " + std::to_string(heldBack_[channel]) + " times";
   }
   journal_.write(Priority::Warning, "sensors flapping: " + flapped + " more within a second; now " +
                                         DescribeSensors(last_.value_or(0)));

@@ -17,6 +17,7 @@ class SerialPort {
 
   virtual bool portOpen() const = 0;
   // Opening fails when the port is missing or in use; closing a closed port is harmless.
+  // A port that went away may be opened again, by its name, once it is back.
   virtual void setPortOpen(bool open) = 0;
 
   // Returns at once with everything received since the last read. A port that went

@@ -1,21 +1,8 @@
 #include "core/service_status.h"
 
-#include <ctime>
+#include "core/local_time.h"
 
 namespace vardenkol {
-
-std::string TimeOfDay(std::chrono::system_clock::time_point at) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &seconds);  // Windows's own, with the arguments the other way round
-#else
-  localtime_r(&seconds, &local);
-#endif
-  char text[16];
-  std::strftime(text, sizeof text, "%H:%M:%S", &local);
-  return text;
-}
 
 void ServiceStatus::sensorEvent(const std::string& what, Clock::time_point at) {
   lastSensor_ = what + " at " + TimeOfDay(at);

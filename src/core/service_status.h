@@ -29,7 +29,4 @@ class ServiceStatus {
   std::optional<std::string> box_;
 };
 
-// The local time of day, as "14:02:11".
-std::string TimeOfDay(std::chrono::system_clock::time_point at);
-
 }  // namespace vardenkol

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "core/channel_name.h"
 #include "core/controller.h"
 #include "core/file_names.h"
 
@@ -18,9 +19,9 @@ void Controller::SettingsStep() {
   for (std::size_t channel = 0; channel < count; ++channel) {
     const std::string& path = (*fields)[channel];
     if (FileExists(path)) {
-      SoundFile[channel] = path;
+      channels_.keepSoundFile(static_cast<int>(channel), path);
     } else if (path != kNoSound && !path.empty()) {
-      Report(Priority::Warning, "Kanaal " + std::to_string(channel + 1) + ": the stored sound " +
+      Report(Priority::Warning, ChannelName(static_cast<int>(channel)) + ": the stored sound " +
                                     path + " is gone; the channel stays silent");
     }
   }
@@ -28,9 +29,9 @@ void Controller::SettingsStep() {
 
 bool Controller::ChannelLoadingStep() {
   for (int channel = 0; channel < kChannelCount; ++channel) {
-    const std::string& path = SoundFile[channel];
+    const std::string& path = channels_.SoundFile(channel);
     if (path.empty() || path == kNoSound) continue;
-    if (!LoadChannel(channel, path)) return false;
+    if (!channels_.LoadChannel(channel, path)) return false;
   }
   return true;
 }
@@ -38,13 +39,14 @@ bool Controller::ChannelLoadingStep() {
 void Controller::SaveSettings() {
   std::array<std::string, kChannelCount> fields;
   for (int channel = 0; channel < kChannelCount; ++channel) {
-    fields[channel] = FileExists(SoundFile[channel]) ? SoundFile[channel] : kNoSound;
+    const std::string& path = channels_.SoundFile(channel);
+    fields[channel] = FileExists(path) ? path : kNoSound;
   }
   try {
     platform_.settings.writeFields(fields);
   } catch (const std::exception& failure) {
     // The file on disk is still the previous one; the operator must know this save is not.
-    ShowBox(failure.what(), std::nullopt, BoxIcon::Exclamation);
+    reporter_.showBox(failure.what(), std::nullopt, BoxIcon::Exclamation);
   }
 }
 

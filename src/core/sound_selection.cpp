@@ -18,11 +18,13 @@ void Controller::SelectSound(int channel) {
   if (!IgnoreFailure([&] { dialog.ShowOpen(); })) return;
 
   bool loaded = false;
-  IgnoreFailure([&] { loaded = LoadChannel(channel, dialog.FileName); });
+  IgnoreFailure([&] { loaded = channels_.LoadChannel(channel, dialog.FileName); });
   if (!loaded) return;
-  SoundFile.at(channel) = dialog.FileName;
+  channels_.keepSoundFile(channel, dialog.FileName);
   IgnoreFailure([&] {
-    if (!IsPlaying(static_cast<std::int16_t>(channel))) PlayChannel(channel, PlayCause::Choice);
+    if (!channels_.IsPlaying(static_cast<std::int16_t>(channel))) {
+      channels_.PlayChannel(channel, PlayCause::Choice);
+    }
   });
 }
 

@@ -11,13 +11,13 @@ namespace vardenkol {
 inline constexpr const char* kApplicationTitle = "Vardenkol Audio Control";
 
 // The window frmSpeakers as the controller sees it: the three things that change at
-// run time, and the native handle the audio library is given.
+// run time, and the native handle the audio library is given. The squares' colours are
+// the controller's to know; the window only shows them.
 class Window {
  public:
   virtual ~Window() = default;
 
   virtual void setOpenCaption(int channel, const std::string& caption) = 0;
-  virtual Colour sensorColour(int channel) const = 0;
   virtual void setSensorColour(int channel, Colour colour) = 0;
   virtual void setStatus(const std::string& text) = 0;
   virtual void* nativeHandle() = 0;

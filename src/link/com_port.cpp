@@ -50,6 +50,7 @@ ComPort::ComPort(std::string programDirectory) : programDirectory_(std::move(pro
 void ComPort::setCommPort(int number) {
   if (number < 1) throw Failure("Ongeldig COMpoortnummer: " + std::to_string(number));
   number_ = number;
+  entry_.clear();
 }
 
 void ComPort::setSettings(const std::string& settings) {
@@ -100,7 +101,8 @@ void ComPort::output(const std::string& bytes) {
 
 void ComPort::open() {
   if (port_.isOpen()) return;
-  const QString device = DeviceName(ComPortPath(programDirectory_, number_));
+  const std::string entry = entry_.empty() ? ComPortPath(programDirectory_, number_) : entry_;
+  const QString device = DeviceName(entry);
   if (device.isEmpty()) throw Failure("De COMpoort " + portName() + " is niet gevonden.");
   port_.setPortName(device);
   port_.setBaudRate(settings_.baudRate);
@@ -122,6 +124,7 @@ void ComPort::open() {
   hangUpWatch_.setSocket(port_.handle());
   hangUpWatch_.setEnabled(true);
   lost_ = false;
+  entry_ = entry;
 }
 
 void ComPort::close() {

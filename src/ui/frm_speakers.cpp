@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "core/channel_name.h"
 #include "ui/fonts.h"
 #include "ui/indicator_square.h"
 #include "ui/local_text.h"
@@ -92,7 +93,7 @@ FrmSpeakers::FrmSpeakers()
 
 void FrmSpeakers::createChannelRow(int channel) {
   auto* row = Frame(this, ArrayName("Frame", channel), Twips(120, 720 * channel, 3975, 735),
-                    QStringLiteral("Kanaal %1").arg(channel + 1), WindowFont());
+                    QString::fromStdString(ChannelName(channel)), WindowFont());
   btnOpen_[channel] = Button(row, ArrayName("btnOpen", channel), Twips(120, 240, 1935, 375),
                              "Open nieuw geluid...");
   Command1_[channel] =

@@ -34,7 +34,7 @@ class FrmSpeakers : public QWidget, public Window {
   QPushButton* Opslaan() const { return Opslaan_; }
 
   void setOpenCaption(int channel, const std::string& caption) override;
-  Colour sensorColour(int channel) const override;
+  Colour sensorColour(int channel) const;
   void setSensorColour(int channel, Colour colour) override;
   void setStatus(const std::string& text) override;
   void* nativeHandle() override;

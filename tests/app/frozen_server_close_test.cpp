@@ -3,6 +3,8 @@
 // process within a second with exit 0, on PulseAudio and PipeWire. In a child process, as
 // ending the program ends the process.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 #include "app/event_wiring.h"
 #include "audio/bass_library.h"
@@ -48,6 +49,13 @@ class TimedExit : public ProgramExit {
   Clock::time_point closed_;
 };
 
+// Ends the child when what the test stands on does not hold, saying so.
+[[noreturn]] void Premise(const char* unmet) {
+  std::fprintf(stderr, "not so: %s\n", unmet);
+  std::fflush(nullptr);
+  std::_Exit(4);
+}
+
 class FrozenServerClose : public ControllerTest,
                           public ::testing::WithParamInterface<test_pulse::SoundServerKind> {
  protected:
@@ -72,13 +80,13 @@ class FrozenServerClose : public ControllerTest,
                     Platform{frm, boxes, dialog, port, bass, settings, events, timed});
     ConnectEvents(frm, real);
     real.Form_Load();
-    if (!real.Initialised) std::_Exit(2);
+    if (!real.initialised()) std::_Exit(2);
     frm.show();
     real.Command1_Click(0);
-    std::this_thread::sleep_for(300ms);
+    if (!real.channels().IsPlaying(0)) Premise("Kanaal 1 plays");
     auto frozen = std::make_unique<test_pulse::FrozenServer>(*server);
-    // Long enough for the library's output to be held up inside the server's plugin.
-    std::this_thread::sleep_for(500ms);
+    if (!test_pulse::output_held_up(getpid()))
+      Premise("the library's output is held up on the stopped server");
     timed.startClock(std::move(frozen));
     frm.close();
     std::_Exit(3);

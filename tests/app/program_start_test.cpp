@@ -31,7 +31,7 @@ class ProgramStart : public ControllerTest {
     explicit ShowWatch(ProgramStart& test) : test_(test) {}
     bool eventFilter(QObject*, QEvent* event) override {
       if (event->type() == QEvent::Show && !test_.atShow) {
-        test_.atShow = AtShow{test_.wired.Initialised, test_.frm.Timer1.isActive(),
+        test_.atShow = AtShow{test_.wired.initialised(), test_.frm.Timer1.isActive(),
                               test_.frm.Timer2.isActive()};
       }
       return false;

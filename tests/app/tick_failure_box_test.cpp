@@ -64,12 +64,14 @@ class TickFailureBox : public ControllerTest {
 TEST_F(TickFailureBox, TicksTestRunAndFramesGoOnWhileItIsOpen) {
   storeASoundForEveryChannel();
   wired.Form_Load();
-  ASSERT_TRUE(wired.Initialised);
-  wired.ExtHW = true;  // as after the handshake
+  ASSERT_TRUE(wired.initialised());
+  port.incoming = "Yes";
+  wired.Timer2_Timer();
+  ASSERT_TRUE(wired.link().ExtHW());
   frm.show();
   frm.Timer1.start();
 
-  ASSERT_TRUE(QTest::qWaitFor([&] { return wired.SeqChannel == 1; }, kPatienceMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return wired.testRun().SeqChannel() == 1; }, kPatienceMs));
   audio.failNextIsActive = true;
   ASSERT_TRUE(QTest::qWaitFor([&] { return openBox() != nullptr; }, kPatienceMs));
   const QPointer<QMessageBox> box = openBox();
@@ -77,16 +79,18 @@ TEST_F(TickFailureBox, TicksTestRunAndFramesGoOnWhileItIsOpen) {
   EXPECT_EQ(box->windowTitle(), "Vardenkol Audio Control");
 
   const int ticksAtFailure = ticks;
-  const int channelAtFailure = wired.SeqChannel;
+  const int channelAtFailure = wired.testRun().SeqChannel();
   EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= ticksAtFailure + 5; }, kPatienceMs))
       << "the fast tick stopped";
-  EXPECT_TRUE(QTest::qWaitFor([&] { return wired.SeqChannel > channelAtFailure; }, kPatienceMs))
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return wired.testRun().SeqChannel() > channelAtFailure; }, kPatienceMs))
       << "the test run stopped at channel " << channelAtFailure;
   port.incoming = "X\x40";
   EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return audio.playing(wired.Chan[6]) && frm.sensorColour(6) == kMagenta; }, kPatienceMs))
+      [&] { return audio.playing(wired.channels().Chan(6)) && frm.sensorColour(6) == kMagenta; },
+      kPatienceMs))
       << "a frame did not start its channel";
-  EXPECT_LT(wired.SeqChannel, 6) << "the frame started channel 7, not the test run";
+  EXPECT_LT(wired.testRun().SeqChannel(), 6) << "the frame started channel 7, not the test run";
   ASSERT_EQ(openBox(), box) << "one box, still open";
 
   box->button(QMessageBox::Ok)->click();

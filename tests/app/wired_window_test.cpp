@@ -34,22 +34,27 @@ TEST_F(WiredWindow, ButtonsAndTimersReachTheirEntryPoints) {
   std::ofstream(directory / "settings.dat", std::ios::binary)
       << "\" \"\r\n\" \"\r\n\" \"\r\n\" \"\r\n\" \"\r\n\"" << sound << "\"\r\n";
   wired.Form_Load();
-  ASSERT_TRUE(wired.Initialised);
-  wired.Running = true;
+  ASSERT_TRUE(wired.initialised());
 
   frm.Command1(5)->click();
-  EXPECT_TRUE(audio.playing(wired.Chan[5]));
-  frm.test()->click();
-  EXPECT_FALSE(wired.Running);
+  EXPECT_TRUE(audio.playing(wired.channels().Chan(5)));
 
   frm.Timer1.start();
   frm.Timer2.setInterval(10);
   frm.Timer2.start();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return wired.SeqChannel == 5 && !port.sent.empty(); }, 10'000));
-  EXPECT_EQ(wired.SeqChannel, 5) << "the fast ticks run the test run up to the channel playing";
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return wired.testRun().SeqChannel() == 5 && !port.sent.empty(); }, 10'000));
+  EXPECT_EQ(wired.testRun().SeqChannel(), 5)
+      << "the fast ticks run the test run up to the channel playing";
   EXPECT_EQ(port.sent.substr(0, 3), "Ok?") << "the slow tick tries the handshake";
   frm.Timer1.stop();
   frm.Timer2.stop();
+
+  for (int tick = 0; tick < 3; ++tick) audio.advance();
+  for (int tick = 0; tick < 2; ++tick) wired.Timer1_Timer();
+  ASSERT_TRUE(wired.testRun().Running());
+  frm.test()->click();
+  EXPECT_FALSE(wired.testRun().Running()) << "Test kanalen makes a run due";
 
   frm.Opslaan()->click();
   EXPECT_EQ(test_support::ReadBytes(directory / "settings.dat"),
@@ -67,7 +72,7 @@ TEST_F(WiredWindow, ChosenSoundPlaysAndSurvivesASaveAndARestart) {
   frm.btnOpen(3)->click();
 
   EXPECT_EQ(frm.btnOpen(3)->text(), "golf, zee.wav");
-  EXPECT_TRUE(audio.playing(wired.Chan[3]));
+  EXPECT_TRUE(audio.playing(wired.channels().Chan(3)));
   frm.Opslaan()->click();
 
   SettingsFile reread((directory / "settings.dat").string());
@@ -75,7 +80,7 @@ TEST_F(WiredWindow, ChosenSoundPlaysAndSurvivesASaveAndARestart) {
                        Platform{window, boxes, dialog, port, audio, reread, events, exit});
   restarted.Form_Load();
   EXPECT_EQ(window.openCaptions[3], "golf, zee.wav");
-  EXPECT_EQ(audio.pathOf(restarted.Chan[3]), sound);
+  EXPECT_EQ(audio.pathOf(restarted.channels().Chan(3)), sound);
   EXPECT_TRUE(boxes.shown.empty());
 }
 

@@ -44,7 +44,7 @@ TEST_P(StartUpWithLibrary, TellsTheFilesApart) {
     EXPECT_THAT(boxes.shown, ::testing::ElementsAre(*c.box));
   } else {
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_TRUE(realController.Initialised);
+    EXPECT_TRUE(realController.initialised());
   }
 }
 

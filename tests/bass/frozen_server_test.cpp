@@ -2,12 +2,13 @@
 // desktop session): freeing the library still returns at once, and only a thread held up
 // inside the server's plugin may stay behind.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <optional>
-#include <thread>
 
 #include "bass.h"
 #include "capture_session.h"
@@ -51,8 +52,8 @@ TEST_P(ServerFrozen, FreeReturnsWithinASecondAndTheLibraryWorksOnceItAnswersAgai
   ASSERT_NO_FATAL_FAILURE(play_everywhere());
   {
     test_pulse::FrozenServer frozen(*server);
-    // Long enough for the output to be held up writing to it, short of taking it for gone.
-    std::this_thread::sleep_for(500ms);
+    // Well before the output would take the server for gone.
+    ASSERT_TRUE(test_pulse::output_held_up(getpid()));
     const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(BASS_Free(), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);

@@ -2,6 +2,7 @@
 
 #include "link/port_refusal.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(PortRefusal, NamesAMissingPortALinkToNothingAndALockOfAnotherProcess) {
+TEST(PortRefusal, NamesAMissingPortALinkToNothingNoSerialPortAndALockOfAnotherProcess) {
   test_support::TemporaryDirectory directory("refusal");
   const fs::path missing = directory.path() / "com1";
   EXPECT_EQ(PortRefusal(missing), "missing: nothing at " + missing.string());
@@ -33,6 +34,17 @@ TEST(PortRefusal, NamesAMissingPortALinkToNothingAndALockOfAnotherProcess) {
   const fs::path linked = directory.path() / "com3";
   fs::create_symlink(line.slavePath(), linked);
   EXPECT_EQ(PortRefusal(linked), "") << "a free line";
+
+  // What opens, but answers none of the terminal requests Qt SerialPort sets a line up with.
+  const fs::path fifo = directory.path() / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const fs::path& target : {fs::path("/dev/zero"), fifo}) {
+    const fs::path link = directory.path() / ("com-" + target.filename().string());
+    fs::create_symlink(target, link);
+    const PortProblem problem = FindPortProblem(link);
+    EXPECT_EQ(problem.kind, PortProblem::Kind::NoSerialPort);
+    EXPECT_EQ(problem.text, "no serial port: " + target.string() + " is no terminal device");
+  }
 
   // Qt SerialPort's lock, held by a live process that is not this one.
   std::string name = fs::path(line.slavePath()).lexically_relative("/dev").string();

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "controller_fixture.h"
+#include "core/local_time.h"
 #include "core/output_watch.h"
 #include "core/sensor_chatter.h"
 
@@ -27,14 +28,15 @@ class Journalled : public ControllerTest {
     settings.fields = {{makeSound("one.wav"), makeSound("gone.wav"), makeSound("bad.wav")}};
     std::filesystem::remove(directory / "gone.wav");
     audio.refusedPaths = {(directory / "bad.wav").string()};
-    ASSERT_TRUE(start());
+    ASSERT_TRUE(start());  // so early an end that no test run comes
     boxes.shown.clear();
-    controller.Running = true;  // no test run: its plays are another test's
 
     port.incoming = "Yes";
-    controller.Timer2_Timer();
+    controller.Timer2_Timer();  // two seconds: 14:02:13
+    events.clock += std::chrono::seconds(5);
     port.incoming = "X\x01";
     tick();
+    events.clock += std::chrono::seconds(7);
     port.lost = true;
     tick();
     boxes.pressOk();
@@ -65,33 +67,52 @@ TEST_F(Journalled, EachEventOnceAtItsPriority) {
       {Priority::Info, "interface found at attempt 1"},
       {Priority::Info, "sensors: Kanaal 1 active"},
       {Priority::Info, "Kanaal 1 plays one.wav on the front left speaker (sensor)"},
-      {Priority::Error, "line lost: De verbinding met COM1 is verbroken."},
+      {Priority::Error,
+       "line lost: De verbinding met COM1 is verbroken.; looking for COM1 every 3 seconds"},
       {Priority::Warning, "box opened: De verbinding met COM1 is verbroken."},
       {Priority::Info, "box closed: De verbinding met COM1 is verbroken."},
-      {Priority::Info, "exit 0 after the shutdown: port closed, audio library freed"},
+      {Priority::Info,
+       "exit 0 after the shutdown: port not open, audio library freed; reason: window closed"},
   };
   EXPECT_EQ(journal.lines, expected);
 }
 
-TEST_F(Journalled, StatusLineTellsLinkSensorPlaysAndFailure) {
+TEST_F(Journalled, StatusLineTellsLinkSensorPlaysAndFailureAtTheirTimes) {
   runTheDay();
-  EXPECT_THAT(journal.status, HasSubstr("link: line lost at "));
-  EXPECT_THAT(journal.status, HasSubstr("; last sensor: Kanaal 1 active at "));
-  EXPECT_THAT(journal.status, HasSubstr("; plays: 1; "));
-  EXPECT_THAT(journal.status,
-              HasSubstr("; last failure: De verbinding met COM1 is verbroken. at "));
-  EXPECT_THAT(journal.status, Not(HasSubstr("box waiting")));
+  EXPECT_EQ(journal.status,
+            "link: line lost at 14:02:25; last sensor: Kanaal 1 active at 14:02:18; plays: 1; "
+            "last failure: De verbinding met COM1 is verbroken. at 14:02:25");
 }
 
 TEST_F(ControllerTest, StatusLineShowsABoxThatWaitsUntilItIsClosed) {
   ASSERT_TRUE(start());
-  controller.ExtHW = true;
+  connect();
+  events.clock += std::chrono::seconds(60);
   port.lost = true;
   tick();
-  EXPECT_THAT(journal.status, HasSubstr("; box waiting for OK since "));
-  EXPECT_THAT(journal.status, HasSubstr(": De verbinding met COM1 is verbroken."));
+  EXPECT_THAT(
+      journal.status,
+      HasSubstr("; box waiting for OK since 14:03:13: De verbinding met COM1 is verbroken."));
   boxes.pressOk();
   EXPECT_THAT(journal.status, Not(HasSubstr("box waiting")));
+}
+
+TEST_F(ControllerTest, ALineBackIsToldAndTheLinkAskedAgain) {
+  ASSERT_TRUE(start());
+  connect();
+  port.lost = port.missing = true;
+  tick();
+  boxes.pressOk();
+  controller.Timer2_Timer();
+  EXPECT_TRUE(journal.startingWith("line back").empty()) << "not while the port is gone";
+
+  port.lost = port.missing = false;
+  events.clock += std::chrono::seconds(10);
+  controller.Timer2_Timer();
+
+  EXPECT_THAT(Texts(journal.startingWith("line back")), ElementsAre("line back: COM1 open again"));
+  EXPECT_EQ(journal.startingWith("asking the interface").size(), 2u) << "once each line";
+  EXPECT_THAT(journal.status, HasSubstr("link: no answer from the interface since attempt 1; "));
 }
 
 TEST_F(ControllerTest, PortRefusedIsAnErrorWithItsReason) {
@@ -127,6 +148,12 @@ TEST_F(ControllerTest, EachStartNamesWhatStartedIt) {
   EXPECT_THAT(journal.status, HasSubstr("; plays: 4;"));
 }
 
+TEST(LocalTime, TheTimeOfDayAndTheDateAsTheStatusLineAndTheTerminalTellThem) {
+  const auto at = LocalTime(9, 5, 3) + std::chrono::milliseconds(999);
+  EXPECT_EQ(TimeOfDay(at), "09:05:03");
+  EXPECT_EQ(DateAndTimeOfDay(at), "2026-12-25 09:05:03");
+}
+
 TEST(SensorChatter, AFlappingSensorGivesAFewLinesAndOneSummaryASecond) {
   FakeJournal journal;
   SensorChatter chatter(journal);
@@ -149,13 +176,71 @@ TEST(SensorChatter, AFlappingSensorGivesAFewLinesAndOneSummaryASecond) {
   EXPECT_EQ(journal.lines.back().text, "sensors: all free") << "a quiet sensor is told again";
 }
 
-// A library that tells how its output stands, as the test sets it.
+// A library that tells how its output stands, as the test sets it, and plays nothing
+// while its device is gone.
 class ReportingAudio : public FakeAudio {
  public:
   using FakeAudio::FakeAudio;
   std::optional<OutputReport> outputReport() override { return report; }
+  bool BASS_ChannelPlay(std::uint32_t handle, bool restart) override {
+    return report.deviceOpen && FakeAudio::BASS_ChannelPlay(handle, restart);
+  }
   OutputReport report{8, "FL,FR,RL,RR,FC,LFE,SL,SR", true, false, 0};
 };
+
+class OutputGone : public ControllerTest {
+ protected:
+  // One fast tick, a second after the one before, so that the output is looked at.
+  void tickASecondLater(const std::string& received = "") {
+    events.clock += std::chrono::seconds(1);
+    port.incoming = received;
+    real.Timer1_Timer();
+  }
+
+  ReportingAudio library{log};
+  Controller real{directory.string(), platform(library, settings)};
+};
+
+TEST_F(OutputGone, ASensorNotPlayedIsToldOnceAChannelEachTimeTheOutputGoes) {
+  real.Form_Load();  // no sounds: the test run is over in eight ticks
+  for (int ticks = 0; ticks < 8; ++ticks) real.Timer1_Timer();
+  for (int channel = 0; channel < 2; ++channel) {
+    dialog.choices = {makeSound("tone" + std::to_string(channel) + ".wav")};
+    real.btnOpen_Click(channel);
+  }
+  for (int ticks = 0; ticks < 3; ++ticks) library.advance();
+  port.incoming = "Yes";
+  real.Timer2_Timer();
+
+  library.report.deviceOpen = false;
+  tickASecondLater();
+  tickASecondLater("X\x03");
+  tickASecondLater("X\x03");  // held: no second line
+  tickASecondLater("X\x04");  // no sound on channel 3: nothing to tell
+  const auto notPlayed = [this] {
+    std::vector<JournalLine> lines;
+    for (const JournalLine& line : journal.lines) {
+      if (line.text.find("not played") != std::string::npos) lines.push_back(line);
+    }
+    return lines;
+  };
+  EXPECT_THAT(
+      notPlayed(),
+      ElementsAre(
+          JournalLine{Priority::Warning, "Kanaal 2: sensor not played: the audio output is gone"},
+          JournalLine{Priority::Warning, "Kanaal 1: sensor not played: the audio output is gone"}));
+
+  library.report.deviceOpen = true;
+  tickASecondLater("X\x01");
+  library.report.deviceOpen = false;
+  tickASecondLater();
+  tickASecondLater("X\x03");
+  EXPECT_EQ(
+      journal.startingWith("Kanaal 1 plays tone0.wav on the front left speaker (sensor)").size(),
+      1u)
+      << "played while the output was back";
+  EXPECT_EQ(notPlayed().size(), 3u) << "Kanaal 2 told again once the output is gone again";
+}
 
 TEST(OutputWatch, TellsTheDeviceItsLossAndReturnAndUnderrunsAtMostOnceAMinute) {
   using namespace std::chrono_literals;

@@ -15,15 +15,16 @@ TEST_F(ControllerTest, SaveWritesEachExistingSoundAndASpaceForTheRest) {
   ASSERT_TRUE(start());
   settings.writes.clear();
   controller.Opslaan_Click();
-  controller.SoundFile[0] = makeSound("first.wav");
-  controller.SoundFile[3] = makeSound("with, comma.wav");
-  controller.SoundFile[5] = (directory / "deleted.wav").string();
+  const std::string first = makeSound("first.wav");
+  const std::string comma = makeSound("with, comma.wav");
+  dialog.choices = {first, comma, makeSound("deleted.wav")};
+  for (const int channel : {0, 3, 5}) controller.btnOpen_Click(channel);
+  std::filesystem::remove(directory / "deleted.wav");
   controller.Opslaan_Click();
 
   ASSERT_EQ(settings.writes.size(), 2u);
   EXPECT_THAT(settings.writes[0], Each(" "));
-  EXPECT_THAT(settings.writes[1], ElementsAre(controller.SoundFile[0], " ", " ",
-                                              controller.SoundFile[3], " ", " ", " ", " "));
+  EXPECT_THAT(settings.writes[1], ElementsAre(first, " ", " ", comma, " ", " ", " ", " "));
 }
 
 TEST_F(ControllerTest, StartUpKeepsOnlyStoredSoundsThatStillExist) {
@@ -32,11 +33,13 @@ TEST_F(ControllerTest, StartUpKeepsOnlyStoredSoundsThatStillExist) {
 
   ASSERT_TRUE(start());
 
-  EXPECT_THAT(controller.SoundFile, ElementsAre("", "", kept, "", "", "", "", ""));
+  for (const int channel : {0, 1, 3, 4, 5, 6, 7})
+    EXPECT_EQ(controller.channels().SoundFile(channel), "");
+  EXPECT_EQ(controller.channels().SoundFile(2), kept);
   EXPECT_THAT(window.openCaptions, ElementsAre(kOpenPrompt, kOpenPrompt, "kept.wav", kOpenPrompt,
                                                kOpenPrompt, kOpenPrompt, kOpenPrompt, kOpenPrompt));
   EXPECT_TRUE(boxes.shown.empty());
-  EXPECT_TRUE(controller.Initialised);
+  EXPECT_TRUE(controller.initialised());
 }
 
 TEST_F(ControllerTest, StartUpWithoutSettingsFileCompletesWithEmptyChannels) {
@@ -44,10 +47,12 @@ TEST_F(ControllerTest, StartUpWithoutSettingsFileCompletesWithEmptyChannels) {
 
   ASSERT_TRUE(start());
 
-  EXPECT_THAT(controller.Chan, Each(0u));
+  for (int channel = 0; channel < kChannelCount; ++channel) {
+    EXPECT_EQ(controller.channels().Chan(channel), 0u);
+  }
   EXPECT_THAT(window.openCaptions, Each(kOpenPrompt));
   EXPECT_TRUE(boxes.shown.empty());
-  EXPECT_TRUE(controller.Initialised);
+  EXPECT_TRUE(controller.initialised());
 }
 
 TEST_F(ControllerTest, StoredFileThatIsNoSoundStopsTheLoadingThere) {
@@ -65,9 +70,10 @@ TEST_F(ControllerTest, StoredFileThatIsNoSoundStopsTheLoadingThere) {
                           kOpenPrompt, kOpenPrompt, kOpenPrompt));
   EXPECT_THAT(boxes.shown, ElementsAre(ShownBox{"Can't play the file\r\n\r\nError Code : 41",
                                                 "Error", BoxIcon::Exclamation}));
-  EXPECT_EQ(controller.Chan[2], 0u);
-  for (int channel = 3; channel < kChannelCount; ++channel) EXPECT_EQ(controller.Chan[channel], 0u);
-  EXPECT_FALSE(controller.Initialised);
+  for (int channel = 2; channel < kChannelCount; ++channel) {
+    EXPECT_EQ(controller.channels().Chan(channel), 0u);
+  }
+  EXPECT_FALSE(controller.initialised());
 
   controller.Opslaan_Click();
   EXPECT_THAT(settings.writes.back(), ::testing::ElementsAreArray(stored))

@@ -10,7 +10,7 @@ class SoundSelection : public ControllerTest {
   void SetUp() override { ASSERT_TRUE(start()); }
 
   // The sound the channel's stream was made from, or empty text.
-  std::string soundOf(int channel) const { return audio.pathOf(controller.Chan[channel]); }
+  std::string soundOf(int channel) { return audio.pathOf(controller.channels().Chan(channel)); }
 };
 
 TEST_F(SoundSelection, ChosenSoundReplacesTheChannelsAndPlaysOnce) {
@@ -24,11 +24,11 @@ TEST_F(SoundSelection, ChosenSoundReplacesTheChannelsAndPlaysOnce) {
   EXPECT_EQ(dialog.DialogTitle, "Open");
   EXPECT_EQ(dialog.Filter, "DOVIVERI Wave files|*.wav");
   EXPECT_EQ(window.openCaptions[3], "rear right.wav");
-  EXPECT_EQ(controller.SoundFile[3], path);
+  EXPECT_EQ(controller.channels().SoundFile(3), path);
   EXPECT_EQ(soundOf(3), path);
   EXPECT_TRUE(playing(3));
   EXPECT_EQ(audio.started.size(), 1u);
-  EXPECT_TRUE(controller.Initialised);
+  EXPECT_TRUE(controller.initialised());
 }
 
 TEST_F(SoundSelection, CancelLeavesAPlayingSoundAlone) {
@@ -40,7 +40,7 @@ TEST_F(SoundSelection, CancelLeavesAPlayingSoundAlone) {
 
   EXPECT_TRUE(playing(0));
   EXPECT_EQ(soundOf(0), path);
-  EXPECT_EQ(controller.SoundFile[0], path);
+  EXPECT_EQ(controller.channels().SoundFile(0), path);
   EXPECT_EQ(window.openCaptions[0], "a.wav");
   EXPECT_TRUE(boxes.shown.empty());
 }
@@ -49,7 +49,7 @@ TEST_F(SoundSelection, NewChoiceStopsTheOldSoundAndStartsFromTheBeginning) {
   const std::string first = makeSound("a.wav");
   dialog.choices = {first, makeSound("b.wav"), first};
   controller.btnOpen_Click(1);
-  const auto firstStream = controller.Chan[1];
+  const auto firstStream = controller.channels().Chan(1);
 
   controller.btnOpen_Click(1);
   EXPECT_FALSE(audio.playing(firstStream));
@@ -70,10 +70,10 @@ TEST_F(SoundSelection, RefusedFileKeepsThePreviousPathForTheNextSave) {
 
   controller.btnOpen_Click(4);
 
-  EXPECT_EQ(controller.Chan[4], 0u);
+  EXPECT_EQ(controller.channels().Chan(4), 0u);
   EXPECT_EQ(window.openCaptions[4], "click here to open a file...");
   EXPECT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(controller.SoundFile[4], previous);
+  EXPECT_EQ(controller.channels().SoundFile(4), previous);
   controller.Opslaan_Click();
   EXPECT_EQ(settings.writes.back()[4], previous);
 }
@@ -87,8 +87,8 @@ TEST_F(ControllerTest, ChoiceAfterAnEarlyStopLoadsThatChannelOnly) {
   controller.btnOpen_Click(1);
 
   EXPECT_TRUE(playing(1));
-  EXPECT_EQ(controller.Chan[2], 0u);
-  EXPECT_FALSE(controller.Initialised);
+  EXPECT_EQ(controller.channels().Chan(2), 0u);
+  EXPECT_FALSE(controller.initialised());
 }
 
 }  // namespace

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "file_bytes.h"
 #include "frozen_server.h"
 #include "program_directory.h"
@@ -38,8 +36,7 @@ TEST_P(FrozenServerStop, SigtermEndsTheProgramWithinASecondWithExitZero) {
       << test_support::ReadBytes(errors);
 
   test_pulse::FrozenServer frozen(*server);
-  // Long enough for the library's output to be held up inside the server's plugin.
-  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(test_pulse::output_held_up(program.pid())) << test_support::ReadBytes(errors);
   const auto before = std::chrono::steady_clock::now();
   const int status = program.stop(SIGTERM, 10s);
   EXPECT_LT(std::chrono::steady_clock::now() - before, 1s) << test_support::ReadBytes(errors);

@@ -1,10 +1,8 @@
 // The program as a service manager runs it: its journal on standard error with journald's
 // priority prefixes, its status line on a notify socket of the test's own, and its stops.
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -19,6 +17,7 @@
 #include <thread>
 
 #include "box_driver.h"
+#include "exclusive_hold.h"
 #include "file_bytes.h"
 #include "program_directory.h"
 #include "sound_servers.h"
@@ -143,15 +142,6 @@ void ExpectOnce(const ServiceRun& run, int priority, const std::string& start) {
   EXPECT_EQ(found[0].substr(0, 3), "<" + std::to_string(priority) + ">") << found[0];
 }
 
-// Whether a serial port class still holds the line exclusive, asked through com1.
-bool HeldExclusive(const fs::path& com1) {
-  const int fd = ::open(com1.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-  int exclusive = -1;
-  EXPECT_EQ(ioctl(fd, TIOCGEXCL, &exclusive), 0);
-  close(fd);
-  return exclusive != 0;
-}
-
 class ServiceProgram : public testing::Test {
  protected:
   void SetUp() override {
@@ -223,7 +213,8 @@ TEST_P(StopSignal, RunsTheWindowsShutdownEvenWithABoxOpen) {
   BoxDriver box(directory_.path(), Clock::duration::zero());
   ServiceRun run(directory_, *server_);
   ASSERT_TRUE(run.waitForLine("box opened: Can't play the file")) << run.errors();
-  ASSERT_TRUE(HeldExclusive(directory_.path() / "com1")) << "the program holds its port";
+  ASSERT_EQ(test_support::ExclusiveHold(directory_.path() / "com1"), true)
+      << "the program holds its port";
 
   EXPECT_EQ(run.process().stop(GetParam(), 5s), 0) << run.errors();
   ExpectOnce(
@@ -232,7 +223,8 @@ TEST_P(StopSignal, RunsTheWindowsShutdownEvenWithABoxOpen) {
   ExpectOnce(run, 4, "box opened: Can't play the file");
   ExpectOnce(run, 6, std::string("SIG") + sigabbrev_np(GetParam()) + " received");
   ExpectOnce(run, 6, "exit 0 after the shutdown: port closed, audio library freed");
-  EXPECT_FALSE(HeldExclusive(directory_.path() / "com1")) << "the port was closed";
+  EXPECT_EQ(test_support::ExclusiveHold(directory_.path() / "com1"), false)
+      << "the port was closed";
 }
 
 INSTANTIATE_TEST_SUITE_P(ServiceProgram, StopSignal, testing::Values(SIGTERM, SIGINT, SIGHUP),

@@ -56,7 +56,7 @@ TEST_P(SaveFails, OperatorIsToldAndTheOldSettingsSurvive) {
   Controller faulty(directory.string(),
                     Platform{window, boxes, dialog, port, audio, file, events, exit});
   faulty.Form_Load();
-  ASSERT_EQ(faulty.SoundFile[0], oldSound);
+  ASSERT_EQ(faulty.channels().SoundFile(0), oldSound);
   dialog.choices = {newSound};
   faulty.btnOpen_Click(0);
   faulty.Opslaan_Click();
@@ -72,7 +72,7 @@ TEST_P(SaveFails, OperatorIsToldAndTheOldSettingsSurvive) {
   Controller next(directory.string(),
                   Platform{window, boxes, dialog, port, audio, again, events, exit});
   next.Form_Load();
-  EXPECT_EQ(next.SoundFile[0], oldSound);
+  EXPECT_EQ(next.channels().SoundFile(0), oldSound);
 }
 
 INSTANTIATE_TEST_SUITE_P(

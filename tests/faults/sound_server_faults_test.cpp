@@ -63,24 +63,25 @@ class SoundServerGone : public ControllerTest,
   // Stops the server while every channel plays, and waits until the channels have ended.
   void loseTheServerWhileAllPlay() {
     ASSERT_NO_THROW(real.Form_Load());
-    ASSERT_TRUE(real.Initialised) << (boxes.shown.empty() ? "" : boxes.shown[0].text);
-    real.Running = true;  // no test run in the way
+    ASSERT_TRUE(real.initialised()) << (boxes.shown.empty() ? "" : boxes.shown[0].text);
     port.incoming = "Yes";
     real.Timer2_Timer();
-    ASSERT_TRUE(real.ExtHW);
+    ASSERT_TRUE(real.link().ExtHW());
     port.incoming = "X\xFF";
-    real.Timer1_Timer();
+    real.Timer1_Timer();  // the test run starts channel 0, the frame the others
     for (int channel = 0; channel < kChannelCount; ++channel) {
-      ASSERT_TRUE(real.IsPlaying(static_cast<std::int16_t>(channel))) << channel;
+      ASSERT_TRUE(real.channels().IsPlaying(static_cast<std::int16_t>(channel))) << channel;
     }
     server->stop();
     ASSERT_TRUE(tickUntil([this] { return !anyPlaying(); }))
         << "the channels still play without a sound server";
+    // The test run goes past the channels it cannot start, so that none starts on the return.
+    ASSERT_TRUE(tickUntil([this] { return real.testRun().Running(); }));
   }
 
   bool anyPlaying() {
     for (int channel = 0; channel < kChannelCount; ++channel) {
-      if (real.IsPlaying(static_cast<std::int16_t>(channel))) return true;
+      if (real.channels().IsPlaying(static_cast<std::int16_t>(channel))) return true;
     }
     return false;
   }
@@ -95,16 +96,19 @@ class SoundServerGone : public ControllerTest,
 TEST_P(SoundServerGone, ChannelsEndAndTheProgramGoesOnWithoutABox) {
   ASSERT_NO_FATAL_FAILURE(loseTheServerWhileAllPlay());
   real.Timer1_Timer();
-  for (int channel = 0; channel < kChannelCount; ++channel) {
-    EXPECT_EQ(window.sensors[channel], kRed) << channel;  // the sound counts as ended
+  // The sounds count as ended. Channel 0 played for the test run when the frame came, so its
+  // square kept the free sensor's side.
+  EXPECT_EQ(window.sensors[0], kGreen);
+  for (int channel = 1; channel < kChannelCount; ++channel) {
+    EXPECT_EQ(window.sensors[channel], kRed) << channel;
   }
 
   // Sensors and Test buttons still answer, but nothing plays while the server is away.
   port.incoming = "X\x01";
   real.Timer1_Timer();
   real.Command1_Click(1);
-  EXPECT_FALSE(real.IsPlaying(0));
-  EXPECT_FALSE(real.IsPlaying(1));
+  EXPECT_FALSE(real.channels().IsPlaying(0));
+  EXPECT_FALSE(real.channels().IsPlaying(1));
   real.Timer1_Timer();
   EXPECT_EQ(window.sensors[0], kRed);
   EXPECT_TRUE(boxes.shown.empty());
@@ -121,11 +125,12 @@ TEST_P(SoundServerGone, AfterTheServerReturnsATestButtonIsHeardOnItsSpeaker) {
   constexpr int channel = 6;
   ASSERT_TRUE(tickUntil([&] {
     real.Command1_Click(channel);
-    return real.IsPlaying(channel);
+    return real.channels().IsPlaying(channel);
   })) << "the library never had the device again";
   for (int other = 0; other < kChannelCount; ++other) {
     if (other != channel) {
-      EXPECT_FALSE(real.IsPlaying(static_cast<std::int16_t>(other))) << "what played went on";
+      EXPECT_FALSE(real.channels().IsPlaying(static_cast<std::int16_t>(other)))
+          << "what played went on";
     }
   }
   // Until the sound has passed the device's and the recorder's buffers.

@@ -1,9 +1,15 @@
 #include "frame_script.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
+
+#include "temporary_directory.h"
 
 namespace interface_sim {
 namespace {
@@ -49,6 +55,51 @@ TEST(FrameScript, RejectsMalformedLinesNamingTheLine) {
 TEST(FrameScript, RejectsTimesThatGoBack) {
   std::istringstream in("2 1\n1 0\n");
   EXPECT_THROW(ReadFrameScript(in), std::runtime_error);
+}
+
+// What --script is given: only a regular file of bounded size is read, and anything else is
+// refused at once, naming the path and why (a FIFO must not wait for a writer, /dev/zero must
+// not be read on).
+TEST(FrameScript, ReadsARegularFileOfBoundedSizeAndRefusesAnythingElse) {
+  namespace fs = std::filesystem;
+  test_support::TemporaryDirectory directory;
+  const auto write = [&](const char* name, const std::string& text) {
+    std::ofstream(directory.path() / name) << text;
+    return directory.path() / name;
+  };
+  const std::string atLimit = "1 0x05\n" + std::string(kMaxScriptBytes - 7, '#');
+  struct Case {
+    const char* name;
+    std::function<fs::path()> make;
+    const char* refusal;  // none: read
+  };
+  const Case cases[] = {
+      {"a regular file", [&] { return write("scenario", "0.5 0x05\n2.5 0\n"); }, nullptr},
+      {"a file at the limit", [&] { return write("long", atLimit); }, nullptr},
+      {"a file over the limit", [&] { return write("huge", atLimit + "#"); }, "larger than 1 MiB"},
+      {"/dev/zero", [] { return fs::path("/dev/zero"); }, "not a regular file"},
+      {"a FIFO",
+       [&] {
+         const fs::path fifo = directory.path() / "fifo";
+         EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+         return fifo;
+       },
+       "not a regular file"},
+      {"a directory", [&] { return directory.path(); }, "not a regular file"},
+      {"a missing file", [&] { return directory.path() / "missing"; }, "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    const fs::path path = c.make();
+    try {
+      const auto steps = ReadFrameScriptFile(path);
+      EXPECT_EQ(c.refusal, nullptr) << c.name << " was read";
+      ASSERT_FALSE(steps.empty()) << c.name;
+      EXPECT_EQ(steps.front().mask, 0x05) << c.name;
+    } catch (const std::runtime_error& error) {
+      ASSERT_NE(c.refusal, nullptr) << c.name << ": " << error.what();
+      EXPECT_EQ(std::string(error.what()), "script " + path.string() + ": " + c.refusal) << c.name;
+    }
+  }
 }
 
 }  // namespace

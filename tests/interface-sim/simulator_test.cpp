@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "exclusive_hold.h"
 #include "file_bytes.h"
 #include "temporary_directory.h"
 #include "wait_until.h"
@@ -135,14 +136,6 @@ TEST(Simulator, NeverAnswersWhenToldSo) {
   EXPECT_EQ(port.read(1500ms), "");
 }
 
-// Whether the line is held exclusive, as a program's serial port class leaves it.
-bool HeldExclusive(const fs::path& com1) {
-  Port port(com1);
-  int exclusive = -1;
-  EXPECT_EQ(ioctl(port.fd(), TIOCGEXCL, &exclusive), 0);
-  return exclusive != 0;
-}
-
 TEST(Simulator, ReleasesTheLineOfAProgramThatWasKilledWhileHoldingItExclusive) {
   TemporaryDirectory directory;
   const fs::path com1 = directory.path() / "com1";
@@ -160,8 +153,10 @@ TEST(Simulator, ReleasesTheLineOfAProgramThatWasKilledWhileHoldingItExclusive) {
   ASSERT_EQ(waitpid(program, &status, 0), program);
   ASSERT_TRUE(WIFSIGNALED(status)) << "the program could not hold the line";
 
-  // A normal user's open fails with EBUSY while the hold lasts; root gets through and asks.
-  EXPECT_TRUE(test_support::WaitUntil([&] { return !HeldExclusive(com1); }, 2s)) << simulator.log();
+  EXPECT_TRUE(
+      test_support::WaitUntil([&] { return test_support::ExclusiveHold(com1) != true; }, 2s))
+      << simulator.log();
+  EXPECT_EQ(test_support::ExclusiveHold(com1), false);
   EXPECT_EQ(simulator.stop(), 0);
 }
 

@@ -45,6 +45,19 @@ class LinkOnPty : public ControllerTest {
     ASSERT_EQ(sent(), "Ok?Ok!");
   }
 
+  // A sound on every channel once the test run after the start-up is over, each played
+  // once as it is chosen and ended before the test goes on.
+  void chooseSounds() {
+    for (int tick = 0; tick < kChannelCount; ++tick) real.Timer1_Timer();
+    ASSERT_TRUE(real.testRun().Running());
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+      dialog.choices = {makeSound("tone" + std::to_string(channel) + ".wav")};
+      real.btnOpen_Click(channel);
+    }
+    for (int tick = 0; tick < 3; ++tick) audio.advance();
+    audio.started.clear();
+  }
+
   bool startReal() {
     try {
       real.Form_Load();
@@ -57,7 +70,7 @@ class LinkOnPty : public ControllerTest {
   PtyPair pty;
   ComPort comPort{directory.string()};
   Controller real{directory.string(),
-                  Platform{window, boxes, dialog, comPort, audio, settings, events, exit}};
+                  Platform{window, boxes, dialog, comPort, audio, settings, events, exit, journal}};
 };
 
 TEST_F(LinkOnPty, AnswerSplitOverTwoAttemptsWithTextAroundIt) {
@@ -71,7 +84,7 @@ TEST_F(LinkOnPty, AnswerSplitOverTwoAttemptsWithTextAroundIt) {
 
   EXPECT_EQ(window.status, kFound);
   EXPECT_EQ(sent(), "Ok?Ok?Ok!");
-  EXPECT_EQ(real.RxBuffer, "boot 1.0\r\nYes, sensors 8");
+  EXPECT_EQ(real.link().RxBuffer(), "boot 1.0\r\nYes, sensors 8");
   for (const Colour colour : window.sensors) EXPECT_EQ(colour, kGreen);
   real.Timer2_Timer();
   EXPECT_EQ(sent(), "") << "no question after the answer";
@@ -82,26 +95,23 @@ TEST_F(LinkOnPty, LowerCaseAnswerIsRefused) {
   pty.write("yes YES");
   real.Timer2_Timer();
   EXPECT_EQ(window.status, kNoAnswer);
-  EXPECT_FALSE(real.ExtHW);
+  EXPECT_FALSE(real.link().ExtHW());
 }
 
 TEST_F(LinkOnPty, FramesStartTheirChannels) {
   connect();
-  for (int channel = 0; channel < kChannelCount; ++channel) {
-    real.Chan[channel] = audio.BASS_StreamCreateFile("tone" + std::to_string(channel), 0);
-  }
-  real.Running = true;  // no test run in the way
+  chooseSounds();
 
   // Each write has reached the port when it returns, so one tick takes it in.
   pty.write("X");
   real.Timer1_Timer();
-  EXPECT_EQ(real.RxBuffer, "X");
+  EXPECT_EQ(real.link().RxBuffer(), "X");
   pty.write(std::string("\x05", 1));
   real.Timer1_Timer();
 
   ASSERT_EQ(audio.started.size(), 2u);
-  EXPECT_EQ(audio.started[0], real.Chan[2]);
-  EXPECT_EQ(audio.started[1], real.Chan[0]);
+  EXPECT_EQ(audio.started[0], real.channels().Chan(2));
+  EXPECT_EQ(audio.started[1], real.channels().Chan(0));
 
   pty.write(std::string("X\0X\xFF", 4));  // two frames in one tick: the second is lost
   real.Timer1_Timer();
@@ -131,7 +141,7 @@ TEST_F(LinkOnPty, PortMissingOrInUseFailsTheLink) {
 
     EXPECT_EQ(window.status, kPortFailed);
     for (const Colour colour : window.sensors) EXPECT_EQ(colour, kRed);
-    EXPECT_FALSE(controller.ComOpen);
+    EXPECT_FALSE(controller.link().ComOpen());
     EXPECT_EQ(pty.read(16, 50ms), "") << "no handshake";
     EXPECT_TRUE(boxes.shown.empty());
   }
@@ -154,8 +164,8 @@ TEST_F(LinkOnPty, PeerGoneAfterTheHandshakeIsReportedOnceThenTheLinkIsFailed) {
   EXPECT_EQ(boxes.shown[0].text, "De verbinding met de externe interface op COM1 is verbroken.");
   EXPECT_EQ(window.status, kPortFailed);
   for (const Colour colour : window.sensors) EXPECT_EQ(colour, kRed);
-  EXPECT_FALSE(real.ComOpen);
-  EXPECT_FALSE(real.ExtHW);
+  EXPECT_FALSE(real.link().ComOpen());
+  EXPECT_FALSE(real.link().ExtHW());
   EXPECT_FALSE(comPort.portOpen());
 
   const double before = processorSeconds();
@@ -165,6 +175,49 @@ TEST_F(LinkOnPty, PeerGoneAfterTheHandshakeIsReportedOnceThenTheLinkIsFailed) {
   EXPECT_EQ(boxes.shown.size(), 1u);
 }
 
+TEST_F(LinkOnPty, AnAdapterUnpluggedAndPluggedBackIsLinkedAgainByItself) {
+  connect();
+  chooseSounds();
+  // com1 links to the adapter's stable name, which goes and comes back with it.
+  const auto adapter = directory / "usb-adapter";
+  std::filesystem::remove(directory / "com1");
+  std::filesystem::create_symlink(adapter, directory / "com1");
+  std::filesystem::create_symlink(pty.slavePath(), adapter);
+  pty.closeMaster();
+  ASSERT_TRUE(tickUntil([this] { return !boxes.shown.empty(); }));
+  std::filesystem::remove(adapter);
+  boxes.pressOk();
+  real.Timer2_Timer();
+  std::filesystem::remove(directory / "com1");
+  real.Timer2_Timer();
+  EXPECT_FALSE(real.link().ComOpen()) << "nor is the machine's own port taken in its place";
+  EXPECT_EQ(window.status, kPortFailed);
+  std::filesystem::create_symlink(adapter, directory / "com1");
+
+  PtyPair back;
+  std::filesystem::create_symlink(back.slavePath(), adapter);
+  window.statusHistory.clear();
+  real.Timer2_Timer();
+  EXPECT_EQ(back.read(3, 1s), "Ok?");
+  back.write("Yes");
+  real.Timer2_Timer();
+
+  EXPECT_THAT(window.statusHistory,
+              ::testing::ElementsAre(kChecking, kNoAnswer, kChecking, kFound));
+  EXPECT_EQ(back.read(6, 1s), "Ok?Ok!");
+  for (const Colour colour : window.sensors) EXPECT_EQ(colour, kGreen);
+  EXPECT_EQ(journal.startingWith("line back").size(), 1u);
+  EXPECT_THAT(journal.status, ::testing::StartsWith("link: interface found;"));
+
+  back.write("X\x08");
+  real.Timer1_Timer();
+  ASSERT_EQ(audio.started.size(), 1u);
+  EXPECT_EQ(audio.started[0], real.channels().Chan(3)) << "a sensor after the return plays";
+  EXPECT_EQ(boxes.shown.size(), 1u) << "one box for the loss, none for the return";
+  real.Timer2_Timer();
+  EXPECT_EQ(back.read(16, 50ms), "") << "no question on a line that stays";
+}
+
 TEST_F(LinkOnPty, PeerGoneWhileAnAttemptWaits) {
   ASSERT_TRUE(startReal());
   events.onEvents = [this] { pty.closeMaster(); };
@@ -172,7 +225,7 @@ TEST_F(LinkOnPty, PeerGoneWhileAnAttemptWaits) {
   real.Timer2_Timer();
 
   EXPECT_EQ(window.status, kPortFailed);
-  EXPECT_FALSE(real.ComOpen);
+  EXPECT_FALSE(real.link().ComOpen());
   EXPECT_TRUE(boxes.shown.empty());
 }
 

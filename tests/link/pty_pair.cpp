@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 #include "wait_until.h"
@@ -14,14 +12,10 @@
 namespace vardenkol::testing {
 namespace {
 
-[[noreturn]] void Fail(const std::string& what) {
-  throw std::runtime_error(what + ": " + std::strerror(errno));
-}
-
 // Bytes on the slave that no one has read yet.
 std::size_t Waiting(int slave) {
   int count = 0;
-  if (ioctl(slave, TIOCINQ, &count) != 0) Fail("TIOCINQ");
+  if (ioctl(slave, TIOCINQ, &count) != 0) pseudo_terminal::Fail("TIOCINQ");
   return static_cast<std::size_t>(count);
 }
 
@@ -29,11 +23,7 @@ std::size_t Waiting(int slave) {
 
 void PtyPair::write(const std::string& bytes) {
   const std::size_t before = Waiting(line_.slave());
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t written = ::write(line_.master(), bytes.data() + done, bytes.size() - done);
-    if (written < 0 && errno != EINTR) Fail("write to pty master");
-    if (written > 0) done += static_cast<std::size_t>(written);
-  }
+  line_.writeMaster(bytes);  // a blocking master: it takes every byte
   const bool handedOver =
       test_support::WaitUntil([&] { return Waiting(line_.slave()) >= before + bytes.size(); },
                               std::chrono::seconds(5), std::chrono::microseconds(100));

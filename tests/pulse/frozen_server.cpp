@@ -10,6 +10,9 @@
 #include <optional>
 #include <stdexcept>
 
+#include "process_state.h"
+#include "wait_until.h"
+
 namespace test_pulse {
 
 namespace {
@@ -45,10 +48,25 @@ FrozenServer::FrozenServer(const SoundServer& server) {
     if (kill(*pid, SIGSTOP) == 0) stopped_.push_back(*pid);
   }
   if (stopped_.empty()) throw std::runtime_error("no process of the sound server to stop");
+  // kill() only sends the signal; each thread stops once the kernel next runs it.
+  const bool stopped = test_support::WaitUntil(
+      [this] { return std::all_of(stopped_.begin(), stopped_.end(), test_support::Stopped); });
+  if (!stopped) {
+    for (pid_t pid : stopped_) kill(pid, SIGCONT);
+    throw std::runtime_error("a process of the sound server did not stop");
+  }
 }
 
 FrozenServer::~FrozenServer() {
   for (pid_t pid : stopped_) kill(pid, SIGCONT);
+}
+
+bool output_held_up(pid_t pid) {
+  using namespace std::chrono_literals;
+  // Longer than the output ever waits on its device of its own accord (100 ms at a time).
+  constexpr auto longest_own_wait = 200ms;
+  const std::optional<std::filesystem::path> output = test_support::ThreadNamed(pid, "bass-output");
+  return output && test_support::WaitUntilHeldUp(*output, longest_own_wait, 1s);
 }
 
 }  // namespace test_pulse

@@ -13,7 +13,8 @@ namespace test_pulse {
 // object, and continued when it goes.
 class FrozenServer {
  public:
-  // Throws std::runtime_error when no process of the server is found.
+  // Returns once each of them is stopped. Throws std::runtime_error when no process of the
+  // server is found, or one does not stop.
   explicit FrozenServer(const SoundServer& server);
   ~FrozenServer();
   FrozenServer(const FrozenServer&) = delete;
@@ -22,5 +23,9 @@ class FrozenServer {
  private:
   std::vector<pid_t> stopped_;
 };
+
+// Waits until the audio library's output thread in process `pid` is held up on a frozen
+// server: false when it is not within a second.
+bool output_held_up(pid_t pid);
 
 }  // namespace test_pulse

@@ -139,4 +139,10 @@ void PipeWireServer::stop() {
   }
 }
 
+std::vector<pid_t> PipeWireServer::processes() const {
+  std::vector<pid_t> pids;
+  for (const auto& process : processes_) pids.push_back(process->pid());
+  return pids;
+}
+
 }  // namespace test_pulse

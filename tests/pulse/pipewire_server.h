@@ -21,6 +21,7 @@ class PipeWireServer : public SoundServer {
 
   void start() override;
   void stop() override;
+  std::vector<pid_t> processes() const override;
 
  private:
   // Starts `program` with its output in a file named after it.

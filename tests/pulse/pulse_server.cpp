@@ -44,4 +44,9 @@ void PulseServer::stop() {
   if (daemon_) daemon_->stop(SIGTERM);
 }
 
+std::vector<pid_t> PulseServer::processes() const {
+  if (!daemon_) return {};
+  return {daemon_->pid()};
+}
+
 }  // namespace test_pulse

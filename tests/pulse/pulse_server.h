@@ -19,6 +19,7 @@ class PulseServer : public SoundServer {
 
   void start() override;
   void stop() override;
+  std::vector<pid_t> processes() const override;
 
  private:
   std::unique_ptr<test_support::ChildProcess> daemon_;

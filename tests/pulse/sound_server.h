@@ -34,6 +34,8 @@ class SoundServer {
   virtual void start() = 0;
   // Stops the server now, as a sound server that goes away.
   virtual void stop() = 0;
+  // The server's running processes, for the benchmarks' CPU figures.
+  virtual std::vector<pid_t> processes() const = 0;
 
   // Variables that make ALSA's default device and PulseAudio clients use this server.
   const test_support::Environment& environment() const { return environment_; }

@@ -36,11 +36,16 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Environme
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, streams.output.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
   }
-  if (streams.errors.empty() || streams.errors == streams.output) {
+  if (streams.errorsDescriptor >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, streams.errorsDescriptor, STDERR_FILENO);
+  } else if (streams.errors.empty() || streams.errors == streams.output) {
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   } else {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, streams.errors.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
+  for (const int descriptor : streams.closed) {
+    posix_spawn_file_actions_addclose(&actions, descriptor);
   }
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);

@@ -16,6 +16,10 @@ struct StandardStreams {
   std::string input = "/dev/null";
   std::string output = "/dev/null";
   std::string errors;  // empty or the output's path: with the output
+  // A descriptor of this process to stand as the child's standard error instead of `errors`.
+  int errorsDescriptor = -1;
+  // Standard descriptors (0, 1, 2) that the child starts without.
+  std::vector<int> closed = {};
 
   // The output to `path`, the errors beside it in `path`.log.
   static StandardStreams loggedTo(const std::string& path) {

@@ -36,6 +36,26 @@ void ControllerTest::tick() {
   audio.advance();
 }
 
+void ControllerTest::endTestRun() {
+  const auto anyPlaying = [this] {
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+      if (playing(channel)) return true;
+    }
+    return false;
+  };
+  for (int ticks = 0; ticks < 1000; ++ticks) {
+    if (controller.testRun().Running() && !anyPlaying()) return;
+    tick();
+  }
+  FAIL() << "the test run does not end";
+}
+
+void ControllerTest::connect() {
+  port.incoming += "Yes";
+  controller.Timer2_Timer();
+  ASSERT_TRUE(controller.link().ExtHW());
+}
+
 std::string ControllerTest::makeSound(const std::string& name) {
   const auto path = directory / name;
   std::ofstream(path) << "RIFF";

@@ -23,9 +23,13 @@ class ControllerTest : public ::testing::Test, public Fakes {
   bool start();
   // One fast tick, then one tick of playing time.
   void tick();
+  // Fast ticks until the test run after the start-up has ended and nothing plays.
+  void endTestRun();
+  // The handshake answered, as the interface does.
+  void connect();
   // A real file in the program directory, as an existing sound.
   std::string makeSound(const std::string& name);
-  bool playing(int channel) const { return audio.playing(controller.Chan[channel]); }
+  bool playing(int channel) { return audio.playing(controller.channels().Chan(channel)); }
 
   const std::filesystem::path& directory = programDirectory_.path();
   Controller controller;

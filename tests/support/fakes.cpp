@@ -1,6 +1,7 @@
 #include "fakes.h"
 
 #include <algorithm>
+#include <ctime>
 #include <utility>
 
 #include "core/failure.h"
@@ -16,11 +17,6 @@ void FakeWindow::setOpenCaption(int channel, const std::string& caption) {
   openCaptions.at(channel) = caption;
 }
 
-Colour FakeWindow::sensorColour(int channel) const {
-  if (failingSensor == channel) throw Failure("Sensor square unreadable");
-  return sensors.at(channel);
-}
-
 void FakeWindow::setSensorColour(int channel, Colour colour) {
   sensors.at(channel) = colour;
 }
@@ -34,11 +30,13 @@ void FakeBoxes::show(const std::string& text, const std::optional<std::string>& 
                      BoxIcon icon) {
   log_.push_back("box " + text);
   shown.push_back({text, caption, icon});
+  if (whileShown) whileShown();
 }
 
 void FakeBoxes::open(const std::string& text, const std::optional<std::string>& caption,
                      BoxIcon icon, std::function<void()> closed) {
-  show(text, caption, icon);
+  log_.push_back("box " + text);
+  shown.push_back({text, caption, icon});
   openBoxes.push_back(std::move(closed));
 }
 
@@ -144,7 +142,9 @@ bool FakeAudio::BASS_ChannelPlay(std::uint32_t handle, bool) {
 
 std::uint32_t FakeAudio::BASS_ChannelIsActive(std::uint32_t handle) {
   ++isActiveCalls;
-  if (std::exchange(failNextIsActive, false)) throw Failure("De geluidskaart reageert niet.");
+  if (std::exchange(failNextIsActive, false) || unanswered == handle) {
+    throw Failure("De geluidskaart reageert niet.");
+  }
   return playing(handle) ? 1 : 0;
 }
 
@@ -164,10 +164,27 @@ std::string FakeAudio::pathOf(std::uint32_t handle) const {
   return stream == streams_.end() ? std::string() : stream->second.path;
 }
 
+std::uint32_t FakeAudio::flagsOf(std::uint32_t handle) const {
+  const auto stream = streams_.find(handle);
+  return stream == streams_.end() ? 0 : stream->second.flags;
+}
+
 void FakeSettings::writeFields(const std::array<std::string, kChannelCount>& written) {
   if (writeFails) throw Failure("De instellingen konden niet worden opgeslagen: schijf vol");
   writes.push_back(written);
   fields = std::vector<std::string>(written.begin(), written.end());
+}
+
+std::chrono::system_clock::time_point LocalTime(int hour, int minute, int second) {
+  std::tm local{};
+  local.tm_year = 2026 - 1900;
+  local.tm_mon = 11;
+  local.tm_mday = 25;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  return std::chrono::system_clock::from_time_t(std::mktime(&local));
 }
 
 void FakeEventPump::processEvents(std::chrono::milliseconds limit) {

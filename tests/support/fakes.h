@@ -34,7 +34,6 @@ class FakeWindow : public Window {
   FakeWindow();
 
   void setOpenCaption(int channel, const std::string& caption) override;
-  Colour sensorColour(int channel) const override;
   void setSensorColour(int channel, Colour colour) override;
   void setStatus(const std::string& text) override;
   void* nativeHandle() override { return this; }
@@ -43,8 +42,6 @@ class FakeWindow : public Window {
   std::array<Colour, kChannelCount> sensors;
   std::string status = "Verbinding met de externe interface controleren...";
   std::vector<std::string> statusHistory;
-  // Makes reading this square fail, to show how a tick handles it.
-  std::optional<int> failingSensor;
 };
 
 struct ShownBox {
@@ -66,6 +63,8 @@ class FakeBoxes : public MessageBoxes {
 
   std::vector<ShownBox> shown;  // by show() and open() alike
   std::vector<std::function<void()>> openBoxes;
+  // Runs while show() waits for OK, as the window's other events do.
+  std::function<void()> whileShown;
 
  private:
   CallLog& log_;
@@ -123,6 +122,7 @@ class FakeAudio : public AudioLibrary {
   void advance();
   bool playing(std::uint32_t handle) const;
   std::string pathOf(std::uint32_t handle) const;
+  std::uint32_t flagsOf(std::uint32_t handle) const;
 
   bool loadFails = false;
   std::uint32_t version = 0x00010002;
@@ -133,6 +133,8 @@ class FakeAudio : public AudioLibrary {
   int isActiveCalls = 0;
   // Makes the next activity query fail, as a fault inside one tick.
   bool failNextIsActive = false;
+  // Makes every activity query of this stream fail.
+  std::optional<std::uint32_t> unanswered;
   std::vector<std::uint32_t> started;  // handles whose play started from the beginning
 
  private:
@@ -157,13 +159,22 @@ class FakeSettings : public SettingsStore {
   bool writeFails = false;
 };
 
-// A clock that moves only when events are processed; each call runs `onEvents`.
+// This day's local time, as a wall clock tells it.
+std::chrono::system_clock::time_point LocalTime(int hour, int minute, int second);
+
+// A clock that moves only when events are processed; each call runs `onEvents`. The wall
+// clock moves with it, from 14:02:11 local time.
 class FakeEventPump : public EventPump {
  public:
   std::chrono::steady_clock::time_point now() override { return clock; }
+  std::chrono::system_clock::time_point wallClock() override {
+    return wallAtStart + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                             clock.time_since_epoch());
+  }
   void processEvents(std::chrono::milliseconds limit) override;
 
   std::chrono::steady_clock::time_point clock{};
+  std::chrono::system_clock::time_point wallAtStart = LocalTime(14, 2, 11);
   std::chrono::milliseconds step{50};
   std::function<void()> onEvents;
   int calls = 0;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <istream>
 #include <vector>
 
@@ -23,5 +25,13 @@ struct ScriptStep {
 // Blank lines and text after '#' are ignored. A malformed line throws std::runtime_error
 // naming its line number.
 std::vector<ScriptStep> ReadFrameScript(std::istream& in);
+
+// Far beyond any scenario a person writes, and small enough to hold.
+inline constexpr std::size_t kMaxScriptBytes = 1 << 20;
+
+// Reads the scenario in `path`: a regular file of at most kMaxScriptBytes. Anything else (a
+// device, a FIFO, a directory, a file too large or that cannot be opened) throws
+// std::runtime_error naming the path and why, without waiting for a writer or reading on.
+std::vector<ScriptStep> ReadFrameScriptFile(const std::filesystem::path& path);
 
 }  // namespace interface_sim

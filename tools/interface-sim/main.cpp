@@ -8,7 +8,6 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
-#include <fstream>
 #include <stdexcept>
 #include <vector>
 
@@ -162,11 +161,7 @@ int main(int argc, char** argv) {
   try {
     const Options options = ParseOptions(argc, argv);
     std::vector<ScriptStep> script;
-    if (options.script) {
-      std::ifstream file(*options.script);
-      if (!file) throw std::runtime_error("cannot read " + options.script->string());
-      script = ReadFrameScript(file);
-    }
+    if (options.script) script = ReadFrameScriptFile(*options.script);
     Simulator(options, std::move(script)).run();
     return 0;
   } catch (const std::exception& error) {

@@ -6,17 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-#include <stdexcept>
 
 namespace interface_sim {
-namespace {
 
-[[noreturn]] void Fail(const std::string& what) {
-  throw std::runtime_error(what + ": " + std::strerror(errno));
-}
-
-}  // namespace
+using pseudo_terminal::Fail;
 
 PseudoTerminal::PseudoTerminal() : line_(O_NONBLOCK) {
   closes_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -59,18 +52,7 @@ std::string PseudoTerminal::readAvailable() {
 }
 
 std::size_t PseudoTerminal::write(const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::write(line_.master(), bytes.data() + done, bytes.size() - done);
-    if (written > 0) {
-      done += static_cast<std::size_t>(written);
-    } else if (errno == EAGAIN) {
-      break;
-    } else if (errno != EINTR) {
-      Fail("write to " + line_.slavePath());
-    }
-  }
-  return done;
+  return line_.writeMaster(bytes);
 }
 
 }  // namespace interface_sim

@@ -10,11 +10,12 @@
 #include <stdexcept>
 
 namespace pseudo_terminal {
-namespace {
 
-[[noreturn]] void Fail(const std::string& what) {
+void Fail(const std::string& what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
 }
+
+namespace {
 
 void MakeRaw(int fd) {
   termios attributes{};
@@ -47,6 +48,21 @@ RawPseudoTerminal::RawPseudoTerminal(int masterFlags) {
 RawPseudoTerminal::~RawPseudoTerminal() {
   closeSlave();
   closeMaster();
+}
+
+std::size_t RawPseudoTerminal::writeMaster(std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = ::write(master_, bytes.data() + done, bytes.size() - done);
+    if (written > 0) {
+      done += static_cast<std::size_t>(written);
+    } else if (errno == EAGAIN) {
+      break;
+    } else if (errno != EINTR) {
+      Fail("write to the master of " + slavePath_);
+    }
+  }
+  return done;
 }
 
 void RawPseudoTerminal::closeSlave() {

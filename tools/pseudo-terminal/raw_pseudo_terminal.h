@@ -1,8 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace pseudo_terminal {
+
+// Throws std::runtime_error with `what` and the text of errno.
+[[noreturn]] void Fail(const std::string& what);
 
 // A pseudo-terminal pair with both sides in raw mode, holding the master and one slave
 // descriptor. The slave is made raw before anyone else opens it: a cooked slave would echo and
@@ -19,6 +24,10 @@ class RawPseudoTerminal {
   // Held open, so that the line stays up while no program has the slave path open.
   int slave() const { return slave_; }
   const std::string& slavePath() const { return slavePath_; }
+
+  // Writes `bytes` to the master and returns how many it took: all of them on a blocking
+  // master, what fits without waiting on a non-blocking one.
+  std::size_t writeMaster(std::string_view bytes);
 
   // Hangs up the line, as an unplugged adapter or a stopped peer would.
   void closeMaster();

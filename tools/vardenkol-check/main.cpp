@@ -1,11 +1,11 @@
 // The installer's check: looks at the program directory and at this user's session, prints
 // one line per check, and ends with 0 only when every check passed.
-//
-//   vardenkol-check [PROGRAM-DIRECTORY]    (by default the directory it is installed in)
 
-#include <unistd.h>
+#include <alsa/asoundlib.h>
 
+#include <QCoreApplication>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -17,33 +17,58 @@ namespace {
 
 using vardenkol::check::Check;
 
-std::string OwnDirectory() {
+constexpr const char* kUsage =
+    "usage: vardenkol-check [PROGRAM-DIRECTORY]\n"
+    "Checks an installation of Vardenkol Audio Control as the operator, inside the desktop\n"
+    "session: the sound server and its output, bass.dll, com1, real-time scheduling, the start\n"
+    "at login and the sounds in settings.dat. PROGRAM-DIRECTORY is by default the directory\n"
+    "this check is installed in. Each failed check says how to fix it; the lines marked\n"
+    "\"run:\" are commands to paste as they stand. Ends with 0 when every check passed.\n";
+
+std::filesystem::path OwnDirectory() {
   std::error_code error;
-  return std::filesystem::read_symlink("/proc/self/exe", error).parent_path().string();
+  return std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
 }
+
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 void Print(const Check& check) {
   std::printf("%s %s: %s\n", check.passed ? "[ ok ]" : "[FAIL]", check.subject.c_str(),
               check.found.c_str());
-  if (!check.passed) std::printf("         fix: %s\n", check.fix.c_str());
+  if (check.passed) return;
+  std::printf("         fix: %s\n", check.fix.c_str());
+  for (const std::string& command : check.commands) {
+    std::printf("         run: %s\n", command.c_str());
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 2) {
-    std::fprintf(stderr, "usage: %s [program directory]\n", argv[0]);
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+    std::fputs(kUsage, stderr);
     return 2;
   }
-  const std::string directory = argc == 2 ? argv[1] : OwnDirectory();
+  // Each check says in its own words what ALSA's lookups find.
+  snd_lib_error_set_handler(QuietAlsa);
+  // The port is opened as the program opens it, on Qt SerialPort.
+  int qtArguments = 1;
+  QCoreApplication application(qtArguments, argv);
+
+  const std::filesystem::path own = OwnDirectory();
+  const std::string directory = argc == 2 ? argv[1] : own.string();
   std::printf("checking %s\n", directory.c_str());
 
   using namespace vardenkol::check;
   std::vector<Check> checks = SoundServerChecks();
   checks.push_back(LibraryCheck(directory));
   checks.push_back(PortCheck(directory));
-  checks.push_back(RealTimeCheck());
-  checks.push_back(StartAtLoginCheck());
+  checks.push_back(RealTimeCheck(FindRealTimeFacts()));
+  checks.push_back(StartAtLoginCheck(FindStartFiles(own)));
   for (Check& sound : SoundChecks(directory)) checks.push_back(std::move(sound));
 
   bool allPassed = true;

@@ -1,17 +1,22 @@
 #include "program_directory_checks.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "audio/bass_library.h"
+#include "audio/sound_file_access.h"
 #include "config/settings_file.h"
+#include "config/settings_reader.h"
+#include "core/channel_count.h"
+#include "core/failure.h"
+#include "link/com_port.h"
 #include "link/port_refusal.h"
 
 namespace vardenkol::check {
@@ -20,22 +25,105 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uint32_t kBassVersion = 0x00010002;
+// The line the program opens COM1 with.
+constexpr const char* kLineSettings = "19200,N,8,1";
+// Debian's group for serial ports.
+constexpr const char* kSerialGroup = "dialout";
+constexpr const char* kChooseAgain =
+    "choose the sounds again in the program and press \"Instellingen opslaan\"";
 
 std::string InDirectory(const std::string& directory, const std::string& name) {
   return (fs::path(directory) / name).string();
 }
 
-std::string GroupName(gid_t gid) {
-  const group* entry = getgrgid(gid);
-  return entry != nullptr ? entry->gr_name : "gid " + std::to_string(gid);
+// Links com1 to each serial adapter plugged in now, by its stable name.
+std::vector<std::string> LinkToAdapterCommands(const std::string& link) {
+  std::vector<std::string> commands;
+  std::error_code error;
+  for (const auto& adapter : fs::directory_iterator("/dev/serial/by-id", error)) {
+    commands.push_back("ln -sfn " + ShellWord(adapter.path().string()) + " " + ShellWord(link));
+  }
+  return commands;
 }
 
-// A lock on `device` that a live process of another user holds.
-std::optional<std::string> ForeignLock(const fs::path& device) {
-  const auto lock = PortLockHolder(device.string());
-  if (!lock || lock->owner == getuid()) return std::nullopt;
-  return lock->path + " of " + UserName(lock->owner) + " (process " + std::to_string(lock->pid) +
-         ")";
+std::string LinkToAdapterFix(const std::vector<std::string>& commands) {
+  return commands.empty() ? "plug the interface's serial adapter in, then link com1 to its name "
+                            "in /dev/serial/by-id/ (ln -sfn /dev/serial/by-id/NAME com1)"
+                          : "link com1 to the interface's adapter (one of these)";
+}
+
+// Whether process `pid` is this program (of any user).
+bool IsTheProgram(long pid) {
+  std::string command;
+  std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/cmdline"), command, '\0');
+  return fs::path(command).filename() == "vardenkol-audio-control";
+}
+
+Check PortProblemCheck(const PortProblem& problem, const std::string& failure,
+                       const std::string& link) {
+  const std::string subject = "port com1";
+  const std::string found = "the program's open fails: " + failure +
+                            (problem.text.empty() ? "" : " (" + problem.text + ")");
+  switch (problem.kind) {
+    case PortProblem::Kind::LinkToNothing:
+    case PortProblem::Kind::NoSerialPort: {
+      const std::vector<std::string> commands = LinkToAdapterCommands(link);
+      return Failed(subject, found, LinkToAdapterFix(commands), commands);
+    }
+    case PortProblem::Kind::NoPermission: {
+      struct stat node {};
+      stat(problem.device.c_str(), &node);
+      const std::string user = UserName(getuid());
+      return NoPermissionCheck(
+          {problem.device, user, node.st_gid, node.st_mode, InGroupDatabase(user, node.st_gid)});
+    }
+    case PortProblem::Kind::Locked:
+      // Checked while the program runs, as it should after the install.
+      if (problem.lock->owner == getuid() && IsTheProgram(problem.lock->pid)) {
+        return Passed(subject, link + " -> " + problem.device +
+                                   ": held by the running program (process " +
+                                   std::to_string(problem.lock->pid) + ")");
+      }
+      return Failed(subject, found,
+                    "end the program that holds the port (process " +
+                        std::to_string(problem.lock->pid) + " of " + UserName(problem.lock->owner) +
+                        "), then start this one again",
+                    {(problem.lock->owner == getuid() ? std::string("kill ") : AsRoot("kill ")) +
+                     std::to_string(problem.lock->pid)});
+    case PortProblem::Kind::Busy:
+      return Failed(subject, found,
+                    "end the program that holds " + problem.device + ": fuser -v " +
+                        problem.device + " names it");
+    default:
+      return Failed(subject, found, "link com1 to the interface's serial adapter");
+  }
+}
+
+// Whether the file is a settings file that the program reads as it is meant: the reason
+// when it is not. Reads at most eight lines of the longest length a path may have.
+std::string SettingsFault(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return {};  // told by the reader below
+  std::string buffer(64 * 1024, '\0');
+  std::size_t line = 1;
+  std::size_t length = 0;
+  std::string fault;
+  for (ssize_t count; fault.empty() && line <= kChannelCount &&
+                      (count = ::read(fd, buffer.data(), buffer.size())) > 0;) {
+    for (ssize_t at = 0; at < count && line <= kChannelCount; ++at) {
+      if (buffer[static_cast<std::size_t>(at)] == '\n') {
+        ++line;
+        length = 0;
+      } else if (++length > kMaxSettingsLineLength + 1) {  // a CR may end it
+        fault = "line " + std::to_string(line) + " is longer than " +
+                std::to_string(kMaxSettingsLineLength) +
+                " bytes, so no path: the program takes it as no sound";
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  return fault;
 }
 
 }  // namespace
@@ -43,8 +131,8 @@ std::optional<std::string> ForeignLock(const fs::path& device) {
 Check LibraryCheck(const std::string& programDirectory) {
   const std::string path = InDirectory(programDirectory, "bass.dll");
   const std::string subject = "audio library";
-  const std::string fix = "install the program again: cmake --install BUILD";
-  if (!fs::exists(path)) return Failed(subject, path + " is missing", fix);
+  const std::string fix = "install the program again (cmake --install)";
+  if (!fs::exists(fs::symlink_status(path))) return Failed(subject, path + " is missing", fix);
   try {
     BassLibrary library;
     library.load(path);
@@ -62,63 +150,103 @@ Check LibraryCheck(const std::string& programDirectory) {
 }
 
 Check PortCheck(const std::string& programDirectory) {
-  const fs::path link = InDirectory(programDirectory, "com1");
+  const std::string link = InDirectory(programDirectory, "com1");
   const std::string subject = "port com1";
+  if (!fs::exists(fs::symlink_status(link))) {
+    const std::vector<std::string> commands = LinkToAdapterCommands(link);
+    return Failed(subject, link + " is missing: the program would try /dev/ttyS0",
+                  LinkToAdapterFix(commands), commands);
+  }
+  ComPort port(programDirectory);
+  try {
+    port.setCommPort(1);
+    port.setSettings(kLineSettings);
+    port.setPortOpen(true);
+    port.setPortOpen(false);
+  } catch (const Failure& failure) {
+    return PortProblemCheck(FindPortProblem(link), failure.what(), link);
+  }
   std::error_code error;
-  const fs::file_status status = fs::symlink_status(link, error);
-  if (!fs::exists(status)) {
-    return Failed(subject, link.string() + " is missing: the program would try /dev/ttyS0",
-                  "link it to the interface's adapter: ln -s /dev/ttyUSB0 '" + link.string() + "'");
+  return Passed(subject, link + " -> " + fs::canonical(link, error).string() +
+                             ": opens as the program opens it");
+}
+
+Check NoPermissionCheck(const PortAccess& access) {
+  const std::string subject = "port com1";
+  const bool groupMayUse = (access.mode & S_IRGRP) != 0 && (access.mode & S_IWGRP) != 0;
+  const std::string group = GroupName(access.group);
+  if (access.group != 0 && groupMayUse) {
+    const std::string found = access.device + " is open to group " + group + ", and " +
+                              access.user + " is not in it in this session";
+    if (access.inGroup) {
+      return Failed(subject, found + " (" + access.user + " joined it since logging in)",
+                    "log out and log in again (or restart the PC)");
+    }
+    return Failed(subject, found,
+                  "put " + access.user + " in group " + group + ", then log in again",
+                  {AsRoot("usermod -aG " + group + " " + access.user)});
   }
-  const fs::path device = fs::canonical(link, error);
-  if (error) {
-    return Failed(subject,
-                  link.string() + " points to " + fs::read_symlink(link, error).string() +
-                      ", which does not exist",
-                  "plug the adapter in, or link com1 to where it is: ln -sfn /dev/ttyUSB0 '" +
-                      link.string() + "'");
+  // Joining root's group would open far more than the port: give the port a group of its own.
+  const std::string found = access.device + " is open to root only (group " + group + ")";
+  std::vector<std::string> commands;
+  const fs::path device(access.device);
+  if (device.parent_path() == "/dev") {
+    commands.push_back(WriteAsRoot("KERNEL==\"" + device.filename().string() + "\", GROUP=\"" +
+                                       kSerialGroup + "\", MODE=\"0660\"",
+                                   "/etc/udev/rules.d/70-vardenkol-com1.rules"));
+    commands.push_back(AsRoot("udevadm trigger --action=add " + ShellWord(access.device)));
+  } else {
+    commands.push_back(
+        AsRoot("chgrp " + std::string(kSerialGroup) + " " + ShellWord(access.device)));
+    commands.push_back(AsRoot("chmod g+rw " + ShellWord(access.device)));
   }
-  struct stat node {};
-  stat(device.c_str(), &node);
-  if (access(device.c_str(), R_OK | W_OK) != 0) {
-    return Failed(subject,
-                  device.string() + " is not open to " + UserName(getuid()) + " (group " +
-                      GroupName(node.st_gid) + ")",
-                  "sudo usermod -aG " + GroupName(node.st_gid) + " " + UserName(getuid()) +
-                      ", then log in again");
+  const bool inSerialGroup = [&] {
+    const ::group* serial = getgrnam(kSerialGroup);
+    return serial != nullptr && InGroupDatabase(access.user, serial->gr_gid);
+  }();
+  if (!inSerialGroup) {
+    commands.push_back(AsRoot("usermod -aG " + std::string(kSerialGroup) + " " + access.user));
   }
-  if (const auto lock = ForeignLock(device)) {
-    return Failed(subject, device.string() + " is locked by " + *lock,
-                  "stop the other user's program on this port");
-  }
-  return Passed(subject, link.string() + " -> " + device.string() + ", open to " +
-                             UserName(getuid()) + ", not locked by another user");
+  return Failed(subject, found,
+                "give the port group " + std::string(kSerialGroup) + " with a udev rule" +
+                    (inSerialGroup ? "" : ", put " + access.user + " in that group") +
+                    ", then log in again",
+                commands);
 }
 
 std::vector<Check> SoundChecks(const std::string& programDirectory) {
   const std::string settingsPath = InDirectory(programDirectory, "settings.dat");
-  std::optional<std::vector<std::string>> fields;
-  try {
-    fields = SettingsFile(settingsPath).readFields();
-  } catch (const std::exception& failure) {
-    return {Failed("settings", settingsPath + " cannot be read: " + failure.what(),
-                   "choose the sounds again in the program and press Opslaan")};
-  }
-  if (!fields) {
+  const std::string unreadable = WhySoundFileUnreadable(settingsPath);
+  if (unreadable == "missing") {
     return {Failed("settings", settingsPath + " is missing: no sounds are chosen",
-                   "choose a sound for each channel in the program and press Opslaan")};
+                   "choose a sound for each channel in the program and press "
+                   "\"Instellingen opslaan\"")};
+  }
+  if (!unreadable.empty()) {
+    return {Failed("settings", settingsPath + " cannot be read: " + unreadable,
+                   "remove it, then " + std::string(kChooseAgain))};
   }
   std::vector<Check> checks;
-  for (std::size_t channel = 0; channel < fields->size() && channel < 8; ++channel) {
+  if (const std::string fault = SettingsFault(settingsPath); !fault.empty()) {
+    checks.push_back(Failed("settings", settingsPath + ": " + fault, kChooseAgain));
+  }
+  const std::optional<std::vector<std::string>> fields = SettingsFile(settingsPath).readFields();
+  if (!fields) return {Failed("settings", settingsPath + " cannot be read", kChooseAgain)};
+  if (checks.empty()) {
+    checks.push_back(Passed(
+        "settings", settingsPath + ", " + std::to_string(fields->size()) + " channel line(s)"));
+  }
+  for (std::size_t channel = 0; channel < fields->size(); ++channel) {
     const std::string& path = (*fields)[channel];
     const std::string subject = "Kanaal " + std::to_string(channel + 1);
     if (path.empty() || path == " ") {
       checks.push_back(Passed(subject, "no sound chosen"));
       continue;
     }
-    const std::string fix = "choose another sound for " + subject + " and press Opslaan";
-    if (!fs::is_regular_file(path)) {
-      checks.push_back(Failed(subject, path + " is missing", fix));
+    const std::string fix =
+        "choose another sound for " + subject + " and press \"Instellingen opslaan\"";
+    if (const std::string why = WhySoundFileUnreadable(path); !why.empty()) {
+      checks.push_back(Failed(subject, path + ": " + why, fix));
       continue;
     }
     SF_INFO info{};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -7,11 +9,24 @@
 
 namespace vardenkol::check {
 
-// bass.dll loads and is the version the program asks for.
+// bass.dll is a complete library, loads, and is the version the program asks for.
 Check LibraryCheck(const std::string& programDirectory);
-// com1: present, its target there, open to this user, and no lock of another user on it.
+// com1 opens as the program opens it; otherwise the program's own reason and its fix.
 Check PortCheck(const std::string& programDirectory);
-// Each sound in settings.dat exists and opens as a sound.
+
+// What a port that this user may not open goes by.
+struct PortAccess {
+  std::string device;
+  std::string user;
+  gid_t group = 0;
+  mode_t mode = 0;
+  bool inGroup = false;  // by the group database, whether or not this session has it
+};
+// The fix for a port this user may not open: a group that is not root's, or the next login.
+Check NoPermissionCheck(const PortAccess& access);
+
+// settings.dat is a regular file whose lines the program takes as paths; each sound in it
+// exists and opens as a sound.
 std::vector<Check> SoundChecks(const std::string& programDirectory);
 
 }  // namespace vardenkol::check

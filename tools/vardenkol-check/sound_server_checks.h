@@ -6,8 +6,8 @@
 
 namespace vardenkol::check {
 
-// The sound server, and whether its default output puts each of the eight channels on a
-// speaker of its own.
+// What ALSA's default device reaches (a sound server, or a device itself), and whether the
+// output there puts each of the eight channels on a speaker of its own.
 std::vector<Check> SoundServerChecks();
 
 }  // namespace vardenkol::check

@@ -32,7 +32,8 @@ class TestSequence : public ControllerTest {
       tick();
       for (auto i = before; i < audio.started.size(); ++i) {
         for (int channel = 0; channel < kChannelCount; ++channel) {
-          if (controller.Chan[channel] == audio.started[i]) starts.emplace_back(ticks_, channel);
+          if (controller.channels().Chan(channel) == audio.started[i])
+            starts.emplace_back(ticks_, channel);
         }
       }
     }
@@ -47,15 +48,16 @@ TEST_F(TestSequence, RunAfterStartUpWalksTheChannelsInOrder) {
   startWithSounds();
 
   const auto starts = run(21);
-  EXPECT_FALSE(controller.Running) << "the run ends only in the tick that starts channel 7";
+  EXPECT_FALSE(controller.testRun().Running())
+      << "the run ends only in the tick that starts channel 7";
   const auto last = run(1);
 
   // Each sound plays three ticks; the next starts in the first tick it is quiet.
   EXPECT_THAT(starts, ElementsAre(Pair(1, 0), Pair(4, 1), Pair(7, 2), Pair(10, 3), Pair(13, 4),
                                   Pair(16, 5), Pair(19, 6)));
   EXPECT_THAT(last, ElementsAre(Pair(22, 7)));
-  EXPECT_TRUE(controller.Running);
-  EXPECT_EQ(controller.SeqChannel, -1);
+  EXPECT_TRUE(controller.testRun().Running());
+  EXPECT_EQ(controller.testRun().SeqChannel(), -1);
   EXPECT_TRUE(run(30).empty());
 }
 
@@ -63,10 +65,10 @@ TEST_F(TestSequence, RunWithoutSoundsTakesEightTicks) {
   startWithSounds(0);
 
   run(7);
-  EXPECT_FALSE(controller.Running);
-  EXPECT_EQ(controller.SeqChannel, 6);
+  EXPECT_FALSE(controller.testRun().Running());
+  EXPECT_EQ(controller.testRun().SeqChannel(), 6);
   run(1);
-  EXPECT_TRUE(controller.Running);
+  EXPECT_TRUE(controller.testRun().Running());
 }
 
 TEST_F(TestSequence, TestKanalenMakesOneRunDueWhateverTheCount) {
@@ -98,21 +100,22 @@ TEST_F(TestSequence, NewRunStartsAlongsideTheLastChannelStillPlaying) {
 TEST_F(TestSequence, WaitsForAChannelThatASensorStartedWithoutRestartingIt) {
   audio.lengthInTicks[directory / "tone3.wav"] = 12;
   startWithSounds();
-  controller.PlayChannel(3);  // as a sensor frame would, before the run reaches it
+  controller.Command1_Click(3);  // as a sensor frame would, before the run reaches it
 
   const auto starts = run(30);
 
   EXPECT_THAT(starts, ElementsAre(Pair(1, 0), Pair(4, 1), Pair(7, 2), Pair(13, 4), Pair(16, 5),
                                   Pair(19, 6), Pair(22, 7)))
       << "channel 3 is not restarted, and channel 4 waits for its end";
-  EXPECT_EQ(std::count(audio.started.begin(), audio.started.end(), controller.Chan[3]), 1);
+  EXPECT_EQ(std::count(audio.started.begin(), audio.started.end(), controller.channels().Chan(3)),
+            1);
 }
 
 TEST_F(TestSequence, NoRunAfterAStartUpThatStoppedEarly) {
   settings.fields = {{makeSound("a.wav"), makeSound("broken.wav"), makeSound("c.wav")}};
   audio.refusedPaths = {(directory / "broken.wav").string()};
   ASSERT_TRUE(start());
-  ASSERT_FALSE(controller.Initialised);
+  ASSERT_FALSE(controller.initialised());
 
   controller.test_Click();
   EXPECT_TRUE(run(20).empty());
@@ -123,11 +126,11 @@ TEST_F(TestSequence, NoRunAfterAStartUpThatStoppedEarly) {
 
 TEST_F(TestSequence, TestButtonDoesNotRestartAPlayingChannel) {
   startWithSounds();
-  controller.Running = true;
   controller.Command1_Click(5);
   run(1);
   controller.Command1_Click(5);
-  EXPECT_EQ(audio.started.size(), 1u);
+  EXPECT_EQ(std::count(audio.started.begin(), audio.started.end(), controller.channels().Chan(5)),
+            1);
 }
 
 }  // namespace

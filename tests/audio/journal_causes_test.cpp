@@ -1,0 +1,251 @@
+// What the journal and the status line say about the real bass.dll's output and refusals,
+// with the controller on a private sound server: the system's reason behind a refused sound,
+// and a sink without the eight speakers of 7.1 (ALSA's pulse plugin opens eight channels on
+// any sink, so only the server can tell).
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <thread>
+
+#include "audio/bass_library.h"
+#include "controller_fixture.h"
+#include "core/output_watch.h"
+#include "sound_servers.h"
+#include "wait_until.h"
+#include "wav_files.h"
+
+namespace vardenkol::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kSinkWarning = "audio output: the sound server's sink ";
+
+class OnAServer : public ControllerTest {
+ protected:
+  void SetUp() override {
+    if (!test_pulse::PulseServer::installed()) GTEST_SKIP() << "PulseAudio is not installed";
+    server.emplace();
+    environment.emplace(server->use_in_this_process());
+    std::filesystem::remove(directory / "bass.dll");
+    std::filesystem::copy_file(REAL_BASS, directory / "bass.dll");
+  }
+  void TearDown() override {
+    if (real.initialised()) {
+      EXPECT_THROW(real.Form_Unload(), ProgramEnded);
+    }
+  }
+
+  void start() {
+    ASSERT_NO_THROW(real.Form_Load());
+    ASSERT_TRUE(real.initialised()) << (boxes.shown.empty() ? "" : boxes.shown[0].text);
+  }
+
+  // Fast ticks a second apart on the controller's clock until `done`; false when it never is.
+  bool tickUntil(const std::function<bool()>& done) {
+    return test_support::WaitUntil(
+        [&] {
+          events.clock += 1s;
+          real.Timer1_Timer();
+          return done();
+        },
+        10s, 50ms);
+  }
+
+  void pactl(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {"pactl"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    test_support::ChildProcess process(command, server->environment(), {});
+    ASSERT_EQ(process.stop(0, 10s), 0);
+  }
+
+  std::optional<test_pulse::PulseServer> server;
+  std::optional<test_support::EnvironmentInPlace> environment;
+  BassLibrary bass;
+  Controller real{directory.string(),
+                  Platform{window, boxes, dialog, port, bass, settings, events, exit, journal}};
+};
+
+// The error code alone said only "cannot open the file".
+struct Refusal {
+  const char* name;
+  std::function<std::string(const std::filesystem::path& directory)> make;  // the sound's path
+  const char* cause;
+  bool withoutFreeDescriptors = false;
+  bool deniedToRoot = true;  // false where root may read it all the same
+};
+
+void PrintTo(const Refusal& refusal, std::ostream* out) {
+  *out << refusal.name;
+}
+
+std::string Tone(const std::filesystem::path& directory) {
+  return bass_test::write_sound((directory / "tone.wav").string(), SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                                1, 48000, bass_test::tone(440, 48000, 4800, 0.1F));
+}
+
+// The soft limit of open files set to the lowest free descriptor, until it goes: as under
+// `ulimit -n 16` with sixteen open, the next open fails.
+class NoFreeDescriptors {
+ public:
+  NoFreeDescriptors() {
+    getrlimit(RLIMIT_NOFILE, &before_);
+    const int lowestFree = ::dup(2);
+    ::close(lowestFree);
+    rlimit none = before_;
+    none.rlim_cur = static_cast<rlim_t>(lowestFree);
+    setrlimit(RLIMIT_NOFILE, &none);
+  }
+  ~NoFreeDescriptors() { setrlimit(RLIMIT_NOFILE, &before_); }
+  NoFreeDescriptors(const NoFreeDescriptors&) = delete;
+  NoFreeDescriptors& operator=(const NoFreeDescriptors&) = delete;
+
+ private:
+  rlimit before_{};
+};
+
+class RefusedSound : public OnAServer, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(RefusedSound, IsJournalledWithItsCause) {
+  if (!GetParam().deniedToRoot && geteuid() == 0) GTEST_SKIP() << "root may read any file";
+  ASSERT_NO_FATAL_FAILURE(start());
+  const std::string path = GetParam().make(directory);
+  bool loaded = true;
+  {
+    std::optional<NoFreeDescriptors> limit;
+    if (GetParam().withoutFreeDescriptors) limit.emplace();
+    loaded = real.channels().LoadChannel(0, path);
+  }
+  EXPECT_FALSE(loaded);
+  const auto refused = journal.startingWith("Kanaal 1: refused " + path);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0].text,
+            "Kanaal 1: refused " + path + ", error code 2 (" + GetParam().cause + ")");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, RefusedSound,
+    ::testing::Values(Refusal{"Missing",
+                              [](const std::filesystem::path& at) {
+                                return (at / "gone.wav").string();
+                              },
+                              "missing"},
+                      Refusal{"Fifo",
+                              [](const std::filesystem::path& at) {
+                                const std::string fifo = (at / "pipe.wav").string();
+                                EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+                                return fifo;
+                              },
+                              "a FIFO, no regular file"},
+                      Refusal{"Directory",
+                              [](const std::filesystem::path& at) {
+                                std::filesystem::create_directory(at / "folder.wav");
+                                return (at / "folder.wav").string();
+                              },
+                              "a directory, no regular file"},
+                      Refusal{"Unreadable",
+                              [](const std::filesystem::path& at) {
+                                const std::string path = Tone(at);
+                                std::filesystem::permissions(path, std::filesystem::perms::none);
+                                return path;
+                              },
+                              "permission denied", false, false},
+                      Refusal{"TooManyOpenFiles", Tone, "too many open files", true}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(OnAServer, ASevenOneSinkGetsNoWarning) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(tickUntil([&] { return !journal.startingWith("audio device: ").empty(); }));
+  // The server's answer comes within milliseconds; these looks give it a second.
+  for (int look = 0; look < 5; ++look) {
+    std::this_thread::sleep_for(200ms);
+    events.clock += 1s;
+    real.Timer1_Timer();
+  }
+  EXPECT_TRUE(journal.startingWith(kSinkWarning).empty());
+}
+
+TEST_F(OnAServer, AStereoSinkIsWarnedOfInTheJournalAndTheStatusLine) {
+  pactl({"load-module", "module-null-sink", "sink_name=stereo", "channels=2",
+         "channel_map=front-left,front-right"});
+  pactl({"set-default-sink", "stereo"});
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(tickUntil([&] { return !journal.startingWith(kSinkWarning).empty(); }));
+  const auto warning = journal.startingWith(kSinkWarning);
+  ASSERT_EQ(warning.size(), 1u);
+  EXPECT_EQ(warning[0].priority, Priority::Warning);
+  EXPECT_EQ(warning[0].text, std::string(kSinkWarning) +
+                                 "stereo has 2 channels (front-left,front-right), not the eight "
+                                 "speakers of 7.1: the server mixes the eight channels into these");
+  EXPECT_NE(journal.status.find("sink stereo has 2 channels, not 7.1"), std::string::npos)
+      << journal.status;
+}
+
+// A library whose device goes and comes back as told, and whose sink is as told.
+class ScriptedOutput : public AudioLibrary {
+ public:
+  void load(const std::string&) override {}
+  std::uint32_t BASS_GetVersion() override { return 0; }
+  bool BASS_Init(int, std::uint32_t, std::uint32_t, void*) override { return true; }
+  bool BASS_Free() override { return true; }
+  int BASS_ErrorGetCode() override { return 0; }
+  std::uint32_t BASS_StreamCreateFile(const std::string&, std::uint32_t) override { return 0; }
+  bool BASS_StreamFree(std::uint32_t) override { return true; }
+  bool BASS_ChannelPlay(std::uint32_t, bool) override { return false; }
+  std::uint32_t BASS_ChannelIsActive(std::uint32_t) override { return 0; }
+  std::optional<OutputReport> outputReport() override {
+    return OutputReport{8, "FL,FR,RL,RR,FC,LFE,SL,SR", deviceOpen, true, 0};
+  }
+  std::future<std::optional<SinkLayout>> askSinkLayout() override {
+    ++asked;
+    std::promise<std::optional<SinkLayout>> answer;
+    answer.set_value(sink);
+    return answer.get_future();
+  }
+
+  bool deviceOpen = true;
+  SinkLayout sink;
+  int asked = 0;
+};
+
+TEST(OutputWatchSink, AsksAtTheStartAndAfterEachReturnAndWarnsOnceAnAnswer) {
+  FakeJournal journal;
+  OutputWatch watch(journal);
+  ScriptedOutput audio;
+  audio.sink = {"speakers", 8,
+                "front-left,front-right,rear-left,rear-right,front-center,lfe,"
+                "side-left,side-right",
+                true};
+  OutputWatch::Clock::time_point now{};
+  const auto look = [&] {
+    now += OutputWatch::kLookInterval;
+    return watch.look(audio, now);
+  };
+
+  watch.opened(audio, now);
+  EXPECT_EQ(audio.asked, 1);
+  EXPECT_EQ(look(), OutputWatch::Change::None);
+
+  // The server goes, and comes back with a stereo sink as its default.
+  audio.deviceOpen = false;
+  EXPECT_EQ(look(), OutputWatch::Change::Lost);
+  audio.sink = {"stereo", 2, "front-left,front-right", false};
+  audio.deviceOpen = true;
+  EXPECT_EQ(look(), OutputWatch::Change::Back);
+  EXPECT_EQ(audio.asked, 2);
+  EXPECT_EQ(look(), OutputWatch::Change::FewSpeakers);
+  EXPECT_EQ(watch.sinkWarning(), "sink stereo has 2 channels, not 7.1");
+  EXPECT_EQ(look(), OutputWatch::Change::None);
+  EXPECT_EQ(journal.startingWith(kSinkWarning).size(), 1u);
+}
+
+}  // namespace
+}  // namespace vardenkol::testing

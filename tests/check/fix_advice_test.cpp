@@ -1,0 +1,115 @@
+// The check's fixes for what a test machine cannot be made to show (a session started before
+// the operator joined a group, a port open to root only), from the facts they go by.
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "link/port_refusal.h"
+#include "program_directory_checks.h"
+#include "session_checks.h"
+
+namespace vardenkol::check {
+namespace {
+
+constexpr auto npos = std::string::npos;
+
+bool AnyCommandHas(const Check& check, const std::string& part) {
+  return std::any_of(check.commands.begin(), check.commands.end(),
+                     [&](const std::string& command) { return command.find(part) != npos; });
+}
+
+struct RealTimeCase {
+  const char* name;
+  RealTimeFacts facts;
+  bool passed;
+  std::vector<std::string> commandParts;  // one a command, in order
+  const char* fixPart;
+};
+
+TEST(RealTimeFix, AsksOnlyForWhatIsMissing) {
+  const RealTimeCase cases[] = {
+      {"Granted", {"operator", 10, true, true, "@audio - rtprio 95"}, true, {}, ""},
+      {"GroupAndLimitInPlace",
+       {"operator", 0, true, true, "/etc/security/limits.d/95-audio.conf: @audio - rtprio 95"},
+       false,
+       {},
+       "log in again"},
+      {"GroupWithoutLimit",
+       {"operator", 0, true, false, std::nullopt},
+       false,
+       {"'@audio - rtprio 95'"},
+       "then log in again"},
+      {"LimitWithoutGroup",
+       {"operator", 0, false, true, std::nullopt},
+       false,
+       {"usermod -aG audio operator"},
+       "then log in again"},
+      {"Neither",
+       {"operator", 0, false, false, std::nullopt},
+       false,
+       {"/etc/security/limits.d/95-audio.conf", "usermod -aG audio operator"},
+       "then log in again"},
+  };
+  for (const RealTimeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Check check = RealTimeCheck(c.facts);
+    EXPECT_EQ(check.passed, c.passed);
+    ASSERT_EQ(check.commands.size(), c.commandParts.size());
+    for (std::size_t at = 0; at < c.commandParts.size(); ++at) {
+      EXPECT_NE(check.commands[at].find(c.commandParts[at]), npos) << check.commands[at];
+    }
+    EXPECT_NE(check.fix.find(c.fixPart), npos) << check.fix;
+  }
+}
+
+struct PortCase {
+  const char* name;
+  PortAccess access;
+  std::vector<std::string> commandParts;  // each in some command
+  const char* fixPart;
+};
+
+TEST(PortPermissionFix, NeverRootsGroupAndLogsInAgainWhereThatIsAllThatIsMissing) {
+  const gid_t dialout = 20;
+  const PortCase cases[] = {
+      {"RootOnly",
+       {"/dev/ttyUSB0", "operator", 0, S_IFCHR | 0600, false},
+       {"KERNEL==\"ttyUSB0\", GROUP=\"dialout\", MODE=\"0660\"", "udevadm trigger"},
+       "udev rule"},
+      {"RootsGroup",
+       {"/dev/ttyUSB0", "operator", 0, S_IFCHR | 0660, false},
+       {"/etc/udev/rules.d/"},
+       "udev rule"},
+      {"RootOnlyOutsideDev",
+       {"/run/ports/line", "operator", 0, S_IFCHR | 0600, false},
+       {"chgrp dialout /run/ports/line", "chmod g+rw /run/ports/line"},
+       "then log in again"},
+      {"GroupOfItsOwn",
+       {"/dev/ttyUSB0", "operator", dialout, S_IFCHR | 0660, false},
+       {"usermod -aG " + GroupName(dialout) + " operator"},
+       "then log in again"},
+      {"JoinedSinceLogin",
+       {"/dev/ttyUSB0", "operator", dialout, S_IFCHR | 0660, true},
+       {},
+       "log in again"},
+  };
+  for (const PortCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Check check = NoPermissionCheck(c.access);
+    EXPECT_FALSE(check.passed);
+    EXPECT_FALSE(AnyCommandHas(check, "usermod -aG root")) << check.fix;
+    if (c.commandParts.empty()) {
+      EXPECT_TRUE(check.commands.empty());
+    }
+    for (const std::string& part : c.commandParts) {
+      EXPECT_TRUE(AnyCommandHas(check, part)) << part;
+    }
+    EXPECT_NE(check.fix.find(c.fixPart), npos) << check.fix;
+  }
+}
+
+}  // namespace
+}  // namespace vardenkol::check
