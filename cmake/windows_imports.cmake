@@ -1,6 +1,6 @@
-# Fails when one of FILES, Windows executables or DLLs, imports MinGW's runtime (libgcc,
-# libstdc++, winpthread) or the sound libraries as DLLs: linked statically, they need nothing
-# beside them but Windows's own DLLs.
+# Fails when one of FILES, Windows executables or DLLs, imports a DLL other than Windows's own
+# (or bass.dll, which ships beside the program): MinGW's runtime (libgcc, libstdc++,
+# winpthread) and the sound libraries are linked statically.
 #
 #   cmake -DOBJDUMP=<objdump> -DFILES=<file>;<file> -P windows_imports.cmake
 foreach(file IN LISTS FILES)
@@ -11,8 +11,8 @@ foreach(file IN LISTS FILES)
   string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
   message(STATUS "${file}: ${imports}")
   foreach(import IN LISTS imports)
-    if(import MATCHES "lib(gcc|stdc\\+\\+|winpthread|sndfile|samplerate)")
-      message(SEND_ERROR "${file} needs a DLL beside it: ${import}")
+    if(NOT import MATCHES "^DLL Name: (KERNEL32|msvcrt|ole32|AVRT|bass)\\.dll$")
+      message(SEND_ERROR "${file} imports a DLL that is not Windows's own: ${import}")
     endif()
   endforeach()
 endforeach()
