@@ -11,11 +11,13 @@
 #include <complex>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "bass.h"
+#include "frozen_server.h"
 #include "pulse_server.h"
 #include "sink_recording.h"
 #include "speaker_flags.h"
@@ -240,16 +242,18 @@ TEST_F(WasapiSink, SoundComesBackAfterTheServerRestarts) {
 }
 
 TEST_F(WasapiSink, FreeEndsWithinASecond) {
-  // Playing, and with the device gone under it.
-  for (const bool server_gone : {false, true}) {
+  enum class Server { answering, gone, frozen };
+  for (const Server state : {Server::answering, Server::frozen, Server::gone}) {
     ASSERT_EQ(ask("init " + std::to_string(BASS_INIT_SEVEN_ONE))[0], "1");
     ASSERT_NE(ask("play " + sound("long.wav", 440, 48000 * 5) + " " +
                   std::to_string(channel_speakers[0].flag))[0],
               "0");
-    if (server_gone) stop_server();
+    std::optional<test_pulse::FrozenServer> frozen;
+    if (state == Server::frozen) frozen.emplace(*server);
+    if (state == Server::gone) stop_server();
     const auto freed = ask("free");
     EXPECT_EQ(freed[0], "1");
-    EXPECT_LT(std::stoi(freed[1]), 1000) << (server_gone ? "with the server gone" : "playing");
+    EXPECT_LT(std::stoi(freed[1]), 1000) << "server state " << static_cast<int>(state);
   }
 }
 
