@@ -39,7 +39,8 @@ constexpr auto let_go_patience = std::chrono::milliseconds(250);
 constexpr GUID ieee_float_subtype = {
     0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
 
-std::atomic<bool> output_thread_registered{false};
+// Output threads registered with MMCSS now; one let go of but still ending may overlap the next.
+std::atomic<int> registered_output_threads{0};
 
 // COM for the library's own threads; the multithreaded apartment, so that the objects the
 // device thread opens are used from the output's thread as they are.
@@ -169,12 +170,14 @@ class WasapiOutput {
     const ComOnThisThread com;
     DWORD task = 0;
     const HANDLE mmcss = AvSetMmThreadCharacteristicsW(L"Pro Audio", &task);
-    output_thread_registered.store(mmcss != nullptr);
+    if (mmcss != nullptr) registered_output_threads.fetch_add(1);
     renderer_ = &renderer;
     run();
     close();
-    if (mmcss != nullptr) AvRevertMmThreadCharacteristics(mmcss);
-    output_thread_registered.store(false);
+    if (mmcss != nullptr) {
+      AvRevertMmThreadCharacteristics(mmcss);
+      registered_output_threads.fetch_sub(1);
+    }
   }
   // Any thread.
   void stop() {
@@ -362,7 +365,7 @@ OpenedOutput open_wasapi_output(std::uint32_t rate, int channels) {
 }
 
 bool wasapi_output_real_time() {
-  return output_thread_registered.load();
+  return registered_output_threads.load() > 0;
 }
 
 OpenedOutput open_default_output(std::uint32_t rate, int channels) {

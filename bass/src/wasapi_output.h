@@ -9,7 +9,7 @@ namespace bass {
 // output (open_default_output).
 OpenedOutput open_wasapi_output(std::uint32_t rate, int channels);
 
-// Whether the present output thread is registered with MMCSS, for the output's report.
+// Whether the output thread is registered with MMCSS, for the output's report.
 bool wasapi_output_real_time();
 
 }  // namespace bass
