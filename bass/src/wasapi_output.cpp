@@ -339,7 +339,7 @@ OpenedOutput open_wasapi_output(std::uint32_t rate, int channels) {
   const HRESULT initialised =
       client->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK,
                          smallest_buffer, 0, &format.Format, nullptr);
-  if (initialised == AUDCLNT_E_UNSUPPORTED_FORMAT || initialised == E_INVALIDARG) {
+  if (initialised == AUDCLNT_E_UNSUPPORTED_FORMAT) {
     return {nullptr, BASS_ERR_DEVICE_FORMAT};
   }
   if (FAILED(initialised)) return {nullptr, BASS_ERR_NO_OUTPUT};
