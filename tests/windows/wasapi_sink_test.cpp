@@ -227,6 +227,14 @@ TEST_F(WasapiSink, ErrorCodesAreLinuxs) {
 
 TEST_F(WasapiSink, SoundComesBackAfterTheServerRestarts) {
   ASSERT_EQ(ask("init " + std::to_string(BASS_INIT_SEVEN_ONE))[0], "1");
+  {
+    // The server goes under a stream that it plays: the tone has reached its sink.
+    test_pulse::SinkRecording recording(*server);
+    ASSERT_NE(ask("play " + sound("long.wav", 440, 48000 * 5) + " " +
+                  std::to_string(channel_speakers[0].flag))[0],
+              "0");
+    ASSERT_TRUE(heard(recording, sink_index_of("front-left"), 4800));
+  }
   stop_server();
   EXPECT_TRUE(test_support::WaitUntil([] { return ask("report")[0] == "0"; }, back_patience, 50ms))
       << "the lost device was never noticed";
