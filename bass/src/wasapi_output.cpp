@@ -267,6 +267,14 @@ class WasapiOutput {
   Renderer* renderer_ = nullptr;
 };
 
+// A thread left running inside bass.dll keeps it loaded for the rest of the process, so that
+// the program's FreeLibrary cannot pull the code from under it.
+void keep_library_loaded() {
+  HMODULE module = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                     reinterpret_cast<LPCWSTR>(&keep_library_loaded), &module);
+}
+
 // What the engine holds of a WasapiOutput. Letting go of it waits a moment for the thread to
 // stop the stream; a thread still held up in the driver after that is left to finish on its
 // own, with the stream it owns and a mixer's gate that the engine has closed.
@@ -279,6 +287,7 @@ class WasapiOutputHandle final : public Output {
     if (ended_.wait_for(let_go_patience) == std::future_status::ready) {
       thread_.join();
     } else {
+      keep_library_loaded();
       thread_.detach();
     }
   }
