@@ -32,7 +32,14 @@
 
 #include <stdint.h>
 
+/* Exported by bass.dll; the program finds the functions at run time, so imports none. */
+#if defined(_WIN32) && defined(BASS_BUILDING_LIBRARY)
+#define BASS_API __declspec(dllexport)
+#elif defined(_WIN32)
+#define BASS_API
+#else
 #define BASS_API __attribute__((visibility("default")))
+#endif
 
 #ifdef __cplusplus
 extern "C" {

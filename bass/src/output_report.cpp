@@ -3,12 +3,17 @@
 
 #include "output_report.h"
 
+#include <cstring>
+#include <string>
+
+#ifdef _WIN32
+#include "wasapi_output.h"
+#else
 #include <sched.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <string>
+#endif
 
 #include "bass_report.h"
 #include "guarded.h"
@@ -31,6 +36,12 @@ std::string channel_map(const Engine& engine) {
   return map;
 }
 
+#ifdef _WIN32
+// Whether the output's thread is registered with MMCSS, Windows's real-time audio class.
+bool output_thread_real_time() {
+  return wasapi_output_real_time();
+}
+#else
 // Whether the output's thread, found by its name among this process's threads, runs under a
 // real-time policy.
 bool output_thread_real_time() {
@@ -44,6 +55,7 @@ bool output_thread_real_time() {
   }
   return false;
 }
+#endif
 
 }  // namespace
 }  // namespace bass

@@ -167,23 +167,26 @@ TEST_P(FileRefused, WithItsCode) {
   EXPECT_EQ(BASS_ErrorGetCode(), bad.code);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Api, FileRefused,
-    testing::Values(
-        BadFile{"Missing", BadFile::missing, "", BASS_ERR_CANNOT_OPEN_FILE},
-        BadFile{"Directory", BadFile::directory, "", BASS_ERR_CANNOT_OPEN_FILE},
-        BadFile{"Empty", BadFile::bytes, "", BASS_ERR_UNSUPPORTED_FILE},
-        BadFile{"Text", BadFile::bytes, "these are not the sounds you are looking for\n",
-                BASS_ERR_UNSUPPORTED_FILE},
-        BadFile{"TruncatedHeader", BadFile::bytes, riff(fmt_chunk).substr(0, 30),
-                BASS_ERR_UNSUPPORTED_FILE},
-        BadFile{"DamagedFormatChunk", BadFile::bytes,
-                riff("fmt \x10\0\0\0" + std::string(16, '\xff') + std::string("data\0\0\0\0", 8)),
-                BASS_ERR_UNSUPPORTED_FILE},
-        BadFile{"NoFrames", BadFile::bytes, riff(fmt_chunk + std::string("data\0\0\0\0", 8)),
-                BASS_ERR_UNSUPPORTED_FILE},
-        BadFile{"FlacNamedWav", BadFile::flac, "", BASS_ERR_UNSUPPORTED_FILE}),
-    [](const auto& info) { return info.param.name; });
+const BadFile bad_files[] = {
+    BadFile{"Missing", BadFile::missing, "", BASS_ERR_CANNOT_OPEN_FILE},
+    BadFile{"Directory", BadFile::directory, "", BASS_ERR_CANNOT_OPEN_FILE},
+    BadFile{"Empty", BadFile::bytes, "", BASS_ERR_UNSUPPORTED_FILE},
+    BadFile{"Text", BadFile::bytes, "these are not the sounds you are looking for\n",
+            BASS_ERR_UNSUPPORTED_FILE},
+    BadFile{"TruncatedHeader", BadFile::bytes, riff(fmt_chunk).substr(0, 30),
+            BASS_ERR_UNSUPPORTED_FILE},
+    BadFile{"DamagedFormatChunk", BadFile::bytes,
+            riff("fmt \x10\0\0\0" + std::string(16, '\xff') + std::string("data\0\0\0\0", 8)),
+            BASS_ERR_UNSUPPORTED_FILE},
+    BadFile{"NoFrames", BadFile::bytes, riff(fmt_chunk + std::string("data\0\0\0\0", 8)),
+            BASS_ERR_UNSUPPORTED_FILE},
+#ifndef _WIN32  // Windows's libsndfile is built without FLAC, so the test cannot write one
+    BadFile{"FlacNamedWav", BadFile::flac, "", BASS_ERR_UNSUPPORTED_FILE},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Api, FileRefused, testing::ValuesIn(bad_files),
+                         [](const auto& info) { return info.param.name; });
 
 struct BadCall {
   const char* name;

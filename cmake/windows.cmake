@@ -1,0 +1,30 @@
+# The Windows build, cross-built here with MinGW-w64: the audio library, the controller's core
+# and the library's tests, which run under wine. The program's window needs a Qt for Windows,
+# which Debian does not ship.
+
+# libsndfile and libsamplerate from Debian's own sources, built once into this tree.
+set(VARDENKOL_WINDOWS_LIBRARIES ${CMAKE_BINARY_DIR}/windows-libraries)
+execute_process(
+  COMMAND ${PROJECT_SOURCE_DIR}/scripts/windows-libraries ${VARDENKOL_WINDOWS_LIBRARIES}
+          ${CMAKE_TOOLCHAIN_FILE}
+  RESULT_VARIABLE libraries_result)
+if(NOT libraries_result EQUAL 0)
+  message(FATAL_ERROR "libsndfile and libsamplerate for Windows could not be built")
+endif()
+list(APPEND CMAKE_FIND_ROOT_PATH ${VARDENKOL_WINDOWS_LIBRARIES})
+set(ENV{PKG_CONFIG_LIBDIR} ${VARDENKOL_WINDOWS_LIBRARIES}/lib/pkgconfig)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+pkg_check_modules(SAMPLERATE REQUIRED IMPORTED_TARGET samplerate)
+
+include(cmake/include_root.cmake)
+add_subdirectory(bass)
+add_subdirectory(src/core)
+
+include(CTest)
+if(BUILD_TESTING)
+  # GoogleTest from the source that Debian's googletest package ships.
+  set(INSTALL_GTEST OFF)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  add_subdirectory(tests)
+endif()

@@ -1,0 +1,268 @@
+// The Windows bass.dll on WASAPI, run under wine with its PulseAudio driver against a private
+// PulseAudio server's 7.1 null sink, heard at the sink's monitor. One player (one wine prefix)
+// serves the whole suite, which is why the cases run in this order and each ends with
+// BASS_Free and a running server.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <complex>
+#include <memory>
+#include <numbers>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bass.h"
+#include "frozen_server.h"
+#include "pulse_server.h"
+#include "sink_recording.h"
+#include "speaker_flags.h"
+#include "temporary_directory.h"
+#include "wait_until.h"
+#include "wav_files.h"
+#include "windows_player.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using bass_test::channel_speakers;
+using test_windows::WindowsPlayer;
+
+// The device is reopened about once a second, after wine's driver has found the server again.
+constexpr auto back_patience = 20s;
+
+// The words of an answer after its command's name.
+std::vector<std::string> words_of(const std::string& answer) {
+  std::istringstream text(answer);
+  std::vector<std::string> words;
+  for (std::string word; text >> word;) words.push_back(word);
+  if (!words.empty()) words.erase(words.begin());
+  return words;
+}
+
+// The amplitude of `frequency` in `samples`.
+double level_at(const std::vector<float>& samples, double frequency) {
+  std::complex<double> sum;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    sum += static_cast<double>(samples[i]) *
+           std::polar(1.0, -2 * std::numbers::pi * frequency * static_cast<double>(i) / 48000);
+  }
+  return samples.empty() ? 0.0 : 2 * std::abs(sum) / static_cast<double>(samples.size());
+}
+
+// The level of `frequency` in the median of 100 ms windows, each a whole number of cycles of
+// every pitch here: a dropout under load (heard at every pitch) spoils one window, not the
+// verdict.
+double median_level_at(const std::vector<float>& samples, double frequency) {
+  constexpr std::size_t window = 4800;
+  std::vector<double> levels;
+  for (std::size_t from = 0; from + window <= samples.size(); from += window) {
+    levels.push_back(level_at({samples.begin() + static_cast<std::ptrdiff_t>(from),
+                               samples.begin() + static_cast<std::ptrdiff_t>(from + window)},
+                              frequency));
+  }
+  std::sort(levels.begin(), levels.end());
+  return levels.empty() ? 0.0 : levels[levels.size() / 2];
+}
+
+// From the first to the last sample above `threshold`.
+std::vector<float> sounding_part(const std::vector<float>& samples, float threshold = 1e-2F) {
+  const auto loud = [&](float sample) { return std::abs(sample) > threshold; };
+  const auto first = std::find_if(samples.begin(), samples.end(), loud);
+  const auto last = std::find_if(samples.rbegin(), samples.rend(), loud).base();
+  return first < last ? std::vector<float>(first, last) : std::vector<float>{};
+}
+
+std::size_t sink_index_of(const char* name) {
+  const auto& names = test_pulse::sink_channels;
+  return static_cast<std::size_t>(
+      std::find_if(names.begin(), names.end(), [&](const char* n) { return std::string(n) == name; }) -
+      names.begin());
+}
+
+double pitch_of(std::size_t channel) {
+  return 300.0 + 150.0 * static_cast<double>(channel);
+}
+
+class WasapiSink : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!test_pulse::PulseServer::installed()) return;
+    server = new test_pulse::PulseServer;
+    try {
+      player = new WindowsPlayer(*server);
+    } catch (const test_windows::WineCannotRun& cannot) {
+      wine_cannot_run = cannot.what();
+    } catch (const std::exception& error) {
+      player_failed = error.what();
+    }
+  }
+  static void TearDownTestSuite() {
+    delete player;
+    player = nullptr;
+    delete server;
+    server = nullptr;
+  }
+
+  void SetUp() override {
+    if (server == nullptr) GTEST_SKIP() << "pulseaudio or parec is not installed";
+    if (!player_failed.empty()) FAIL() << player_failed;
+    if (player == nullptr) GTEST_SKIP() << "wine cannot run here: " << wine_cannot_run;
+  }
+  // The next case finds the library free and the server running, whatever this one left.
+  void TearDown() override {
+    if (player == nullptr) return;
+    ask("free");
+    if (server_stopped) start_server();
+  }
+
+  void stop_server() {
+    server->stop();
+    server_stopped = true;
+  }
+  void start_server() {
+    server->start();
+    server_stopped = false;
+  }
+
+  static std::vector<std::string> ask(const std::string& command) {
+    return words_of(player->ask(command));
+  }
+  std::string sound(const std::string& name, double pitch, std::size_t frames) {
+    return WindowsPlayer::windows_path(bass_test::write_sound(
+        dir.file(name), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 48000, bass_test::tone(pitch, 48000, frames, 0.5F)));
+  }
+  // Waits until the stream has played to its end.
+  static bool ended(const std::string& handle) {
+    return test_support::WaitUntil([&] { return ask("active " + handle)[0] == "0"; }, 20s, 20ms);
+  }
+  // Waits until the recording holds a sound of at least `frames` on the sink's channel.
+  static bool heard(const test_pulse::SinkRecording& recording, std::size_t channel,
+                    std::size_t frames) {
+    return test_support::WaitUntil(
+        [&] { return sounding_part(recording.channel(channel)).size() >= frames; }, 20s, 20ms);
+  }
+
+  static test_pulse::PulseServer* server;
+  static WindowsPlayer* player;
+  static std::string wine_cannot_run;
+  static std::string player_failed;
+  test_support::TemporaryDirectory dir;
+  bool server_stopped = false;
+};
+
+test_pulse::PulseServer* WasapiSink::server = nullptr;
+WindowsPlayer* WasapiSink::player = nullptr;
+std::string WasapiSink::wine_cannot_run;
+std::string WasapiSink::player_failed;
+
+TEST_F(WasapiSink, EachFlagIsHeardOnItsSpeakerOnly) {
+  ASSERT_EQ(ask("init " + std::to_string(BASS_INIT_SEVEN_ONE))[0], "1");
+  std::vector<std::string> handles;
+  for (std::size_t channel = 0; channel < channel_speakers.size(); ++channel) {
+    const auto created = ask("stream " + sound(std::to_string(channel) + ".wav", pitch_of(channel),
+                                               24000) +
+                             " " + std::to_string(channel_speakers[channel].flag));
+    ASSERT_NE(created[0], "0") << "error " << created[1];
+    handles.push_back(created[0]);
+  }
+  test_pulse::SinkRecording recording(*server);
+  for (const std::string& handle : handles) ASSERT_EQ(ask("start " + handle)[0], "1");
+  for (const std::string& handle : handles) ASSERT_TRUE(ended(handle));
+  for (std::size_t channel = 0; channel < channel_speakers.size(); ++channel) {
+    ASSERT_TRUE(heard(recording, sink_index_of(channel_speakers[channel].name), 20000))
+        << channel_speakers[channel].name << " is silent";
+  }
+  const std::vector<float> frames = recording.frames();
+  for (std::size_t channel = 0; channel < channel_speakers.size(); ++channel) {
+    const std::vector<float> on_speaker = sounding_part(
+        test_pulse::sink_channel(frames, sink_index_of(channel_speakers[channel].name)));
+    const double own = median_level_at(on_speaker, pitch_of(channel));
+    EXPECT_GT(own, 0.4) << channel_speakers[channel].name;
+    for (std::size_t other = 0; other < channel_speakers.size(); ++other) {
+      if (other == channel) continue;
+      EXPECT_LT(median_level_at(on_speaker, pitch_of(other)), own / 1000)
+          << "channel " << other << " is heard on " << channel_speakers[channel].name;
+    }
+  }
+  EXPECT_EQ(ask("free")[0], "1");
+}
+
+TEST_F(WasapiSink, PlaysReportsAndIsPlayingUntilTheEnd) {
+  ASSERT_EQ(ask("init " + std::to_string(BASS_INIT_SEVEN_ONE))[0], "1");
+  // The output's thread registers with MMCSS once it runs.
+  EXPECT_TRUE(test_support::WaitUntil([] { return ask("report")[1] == "1"; }, 5s, 20ms))
+      << "the output thread is not registered with MMCSS";
+  EXPECT_EQ(ask("report"), (std::vector<std::string>{"1", "1", "WASAPI", "FL,FR,FC,LFE,RL,RR,SL,SR"}))
+      << "device open, MMCSS, the output and Windows's 7.1 slot order";
+  test_pulse::SinkRecording recording(*server);
+  const auto played = ask("play " + sound("second.wav", 440, 48000) + " " +
+                          std::to_string(channel_speakers[0].flag));
+  ASSERT_NE(played[0], "0") << "error " << played[1];
+  EXPECT_EQ(ask("active " + played[0])[0], "1");
+  EXPECT_TRUE(heard(recording, sink_index_of("front-left"), 40000));
+  EXPECT_TRUE(ended(played[0]));
+  EXPECT_EQ(ask("active " + played[0])[0], "0");
+  EXPECT_EQ(ask("free")[0], "1");
+}
+
+TEST_F(WasapiSink, ErrorCodesAreLinuxs) {
+  // Stereo: two slots, so a rear speaker is none of the device's.
+  ASSERT_EQ(ask("init 0")[0], "1");
+  EXPECT_EQ(ask("report")[3], "FL,FR");
+  EXPECT_EQ(ask("init 0"), (std::vector<std::string>{"0", std::to_string(BASS_ERR_ALREADY_INITIALISED)}));
+  EXPECT_EQ(ask("stream " + sound("rear.wav", 440, 4800) + " " +
+                std::to_string(channel_speakers[2].flag)),
+            (std::vector<std::string>{"0", std::to_string(BASS_ERR_NO_SUCH_SPEAKER)}));
+  EXPECT_EQ(ask("free")[0], "1");
+  // No server: wine finds no render device, as Linux finds no ALSA device.
+  stop_server();
+  EXPECT_EQ(ask("init " + std::to_string(BASS_INIT_SEVEN_ONE)),
+            (std::vector<std::string>{"0", std::to_string(BASS_ERR_NO_OUTPUT)}));
+}
+
+TEST_F(WasapiSink, SoundComesBackAfterTheServerRestarts) {
+  ASSERT_EQ(ask("init " + std::to_string(BASS_INIT_SEVEN_ONE))[0], "1");
+  {
+    // The server goes under a stream that it plays: the tone has reached its sink.
+    test_pulse::SinkRecording recording(*server);
+    ASSERT_NE(ask("play " + sound("long.wav", 440, 48000 * 5) + " " +
+                  std::to_string(channel_speakers[0].flag))[0],
+              "0");
+    ASSERT_TRUE(heard(recording, sink_index_of("front-left"), 4800));
+  }
+  stop_server();
+  EXPECT_TRUE(test_support::WaitUntil([] { return ask("report")[0] == "0"; }, back_patience, 50ms))
+      << "the lost device was never noticed";
+  start_server();
+  ASSERT_TRUE(test_support::WaitUntil([] { return ask("report")[0] == "1"; }, back_patience, 50ms))
+      << "the device never came back";
+  test_pulse::SinkRecording recording(*server);
+  const auto played = ask("play " + sound("back.wav", 440, 24000) + " " +
+                          std::to_string(channel_speakers[0].flag));
+  ASSERT_NE(played[0], "0") << "error " << played[1];
+  EXPECT_TRUE(heard(recording, sink_index_of("front-left"), 20000));
+  EXPECT_EQ(ask("free")[0], "1");
+}
+
+TEST_F(WasapiSink, FreeEndsWithinASecond) {
+  enum class Server { answering, gone, frozen };
+  for (const Server state : {Server::answering, Server::frozen, Server::gone}) {
+    ASSERT_EQ(ask("init " + std::to_string(BASS_INIT_SEVEN_ONE))[0], "1");
+    ASSERT_NE(ask("play " + sound("long.wav", 440, 48000 * 5) + " " +
+                  std::to_string(channel_speakers[0].flag))[0],
+              "0");
+    std::optional<test_pulse::FrozenServer> frozen;
+    if (state == Server::frozen) frozen.emplace(*server);
+    if (state == Server::gone) stop_server();
+    const auto freed = ask("free");
+    EXPECT_EQ(freed[0], "1");
+    EXPECT_LT(std::stoi(freed[1]), 1000) << "server state " << static_cast<int>(state);
+  }
+}
+
+}  // namespace
