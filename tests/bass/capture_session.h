@@ -11,6 +11,7 @@
 #include "bass.h"
 #include "capture_output.h"
 #include "temporary_directory.h"
+#include "tone_levels.h"
 #include "wav_files.h"
 
 namespace bass_test {
@@ -36,17 +37,5 @@ inline constexpr std::chrono::seconds patience{30};
 
 // Waits (generously) until the stream is no longer active; false if it never ends.
 [[nodiscard]] bool wait_until_ended(std::uint32_t handle);
-
-// The part of `samples` from the first sample louder than `threshold` to the last one.
-std::vector<float> sounding_part(const std::vector<float>& samples, float threshold = 1e-4F);
-
-double rms(const std::vector<float>& samples);
-
-// The level of one frequency in 48 kHz `samples` (Goertzel): half the amplitude of a tone of
-// that frequency.
-double level_at(const std::vector<float>& samples, double frequency);
-
-// The frequency of a tone, from the number of times it crosses zero.
-double frequency_of(const std::vector<float>& samples, int rate);
 
 }  // namespace bass_test

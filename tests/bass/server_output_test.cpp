@@ -33,28 +33,6 @@ double pitch_of(std::size_t channel) {
   return 300.0 + 150.0 * static_cast<double>(channel);
 }
 
-// The level of `frequency` in the median of 100 ms windows. Each holds a whole number of cycles
-// of every pitch above, so none leaks into another's level, and a dropout under load (a click
-// heard at every pitch) spoils one window, not the verdict.
-double median_level_at(const std::vector<float>& samples, double frequency) {
-  constexpr std::size_t window = 4800;
-  std::vector<double> levels;
-  for (std::size_t from = 0; from + window <= samples.size(); from += window) {
-    levels.push_back(level_at({samples.begin() + static_cast<std::ptrdiff_t>(from),
-                               samples.begin() + static_cast<std::ptrdiff_t>(from + window)},
-                              frequency));
-  }
-  std::sort(levels.begin(), levels.end());
-  return levels.empty() ? 0.0 : levels[levels.size() / 2];
-}
-
-std::size_t index_of_sink_channel(const char* name) {
-  for (std::size_t i = 0; i < test_pulse::sink_channels.size(); ++i) {
-    if (std::string(test_pulse::sink_channels[i]) == name) return i;
-  }
-  return test_pulse::sink_channels.size();
-}
-
 using ServerSink = ServerSession;
 
 TEST_P(ServerSink, EachFlagIsHeardOnItsSpeakerOnly) {
@@ -74,7 +52,7 @@ TEST_P(ServerSink, EachFlagIsHeardOnItsSpeakerOnly) {
     const std::vector<float> frames = recording.frames();
     return std::all_of(channel_speakers.begin(), channel_speakers.end(), [&](const auto& speaker) {
       const std::vector<float> samples =
-          test_pulse::sink_channel(frames, index_of_sink_channel(speaker.name));
+          test_pulse::sink_channel(frames, test_pulse::sink_channel_named(speaker.name));
       const auto last = std::find_if(samples.rbegin(), samples.rend(),
                                      [](float sample) { return std::abs(sample) > 1e-2F; });
       return last != samples.rend() && last - samples.rbegin() > 4800;
@@ -84,7 +62,7 @@ TEST_P(ServerSink, EachFlagIsHeardOnItsSpeakerOnly) {
   const std::vector<float> frames = recording.frames();
 
   for (std::size_t channel = 0; channel < channel_speakers.size(); ++channel) {
-    const std::size_t sink = index_of_sink_channel(channel_speakers[channel].name);
+    const std::size_t sink = test_pulse::sink_channel_named(channel_speakers[channel].name);
     const std::vector<float> heard = sounding_part(test_pulse::sink_channel(frames, sink), 1e-2F);
     ASSERT_GT(heard.size(), 20000U) << channel_speakers[channel].name << " is silent";
     const double own = median_level_at(heard, pitch_of(channel));

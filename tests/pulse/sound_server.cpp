@@ -4,6 +4,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace test_pulse {
@@ -39,6 +40,13 @@ void SoundServer::add_variables(const test_support::Environment& variables) {
 
 test_support::EnvironmentInPlace SoundServer::use_in_this_process() const {
   return test_support::EnvironmentInPlace(environment_);
+}
+
+std::size_t sink_channel_named(const char* name) {
+  const auto found =
+      std::find_if(sink_channels.begin(), sink_channels.end(),
+                   [name](const char* channel) { return std::string(channel) == name; });
+  return static_cast<std::size_t>(found - sink_channels.begin());
 }
 
 std::string joined_sink_channels() {

@@ -68,6 +68,9 @@ class SoundServer {
   test_support::Environment environment_;
 };
 
+// The index of the sink's channel of this name in sink_channels.
+std::size_t sink_channel_named(const char* name);
+
 // The sink's channel map as PulseAudio tools take it: names joined by commas.
 std::string joined_sink_channels();
 

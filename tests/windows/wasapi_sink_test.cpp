@@ -22,6 +22,7 @@
 #include "sink_recording.h"
 #include "speaker_flags.h"
 #include "temporary_directory.h"
+#include "tone_levels.h"
 #include "wait_until.h"
 #include "wav_files.h"
 #include "windows_player.h"
@@ -30,6 +31,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using bass_test::channel_speakers;
+using bass_test::median_level_at;
+using bass_test::sounding_part;
 using test_windows::WindowsPlayer;
 
 // The device is reopened about once a second, after wine's driver has found the server again.
@@ -42,46 +45,6 @@ std::vector<std::string> words_of(const std::string& answer) {
   for (std::string word; text >> word;) words.push_back(word);
   if (!words.empty()) words.erase(words.begin());
   return words;
-}
-
-// The amplitude of `frequency` in `samples`.
-double level_at(const std::vector<float>& samples, double frequency) {
-  std::complex<double> sum;
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    sum += static_cast<double>(samples[i]) *
-           std::polar(1.0, -2 * std::numbers::pi * frequency * static_cast<double>(i) / 48000);
-  }
-  return samples.empty() ? 0.0 : 2 * std::abs(sum) / static_cast<double>(samples.size());
-}
-
-// The level of `frequency` in the median of 100 ms windows, each a whole number of cycles of
-// every pitch here: a dropout under load (heard at every pitch) spoils one window, not the
-// verdict.
-double median_level_at(const std::vector<float>& samples, double frequency) {
-  constexpr std::size_t window = 4800;
-  std::vector<double> levels;
-  for (std::size_t from = 0; from + window <= samples.size(); from += window) {
-    levels.push_back(level_at({samples.begin() + static_cast<std::ptrdiff_t>(from),
-                               samples.begin() + static_cast<std::ptrdiff_t>(from + window)},
-                              frequency));
-  }
-  std::sort(levels.begin(), levels.end());
-  return levels.empty() ? 0.0 : levels[levels.size() / 2];
-}
-
-// From the first to the last sample above `threshold`.
-std::vector<float> sounding_part(const std::vector<float>& samples, float threshold = 1e-2F) {
-  const auto loud = [&](float sample) { return std::abs(sample) > threshold; };
-  const auto first = std::find_if(samples.begin(), samples.end(), loud);
-  const auto last = std::find_if(samples.rbegin(), samples.rend(), loud).base();
-  return first < last ? std::vector<float>(first, last) : std::vector<float>{};
-}
-
-std::size_t sink_index_of(const char* name) {
-  const auto& names = test_pulse::sink_channels;
-  return static_cast<std::size_t>(
-      std::find_if(names.begin(), names.end(), [&](const char* n) { return std::string(n) == name; }) -
-      names.begin());
 }
 
 double pitch_of(std::size_t channel) {
@@ -133,8 +96,9 @@ class WasapiSink : public ::testing::Test {
     return words_of(player->ask(command));
   }
   std::string sound(const std::string& name, double pitch, std::size_t frames) {
-    return WindowsPlayer::windows_path(bass_test::write_sound(
-        dir.file(name), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 48000, bass_test::tone(pitch, 48000, frames, 0.5F)));
+    return WindowsPlayer::windows_path(
+        bass_test::write_sound(dir.file(name), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 48000,
+                               bass_test::tone(pitch, 48000, frames, 0.5F)));
   }
   // Waits until the stream has played to its end.
   static bool ended(const std::string& handle) {
@@ -144,7 +108,8 @@ class WasapiSink : public ::testing::Test {
   static bool heard(const test_pulse::SinkRecording& recording, std::size_t channel,
                     std::size_t frames) {
     return test_support::WaitUntil(
-        [&] { return sounding_part(recording.channel(channel)).size() >= frames; }, 20s, 20ms);
+        [&] { return sounding_part(recording.channel(channel), 1e-2F).size() >= frames; }, 20s,
+        20ms);
   }
 
   static test_pulse::PulseServer* server;
@@ -164,9 +129,9 @@ TEST_F(WasapiSink, EachFlagIsHeardOnItsSpeakerOnly) {
   ASSERT_EQ(ask("init " + std::to_string(BASS_INIT_SEVEN_ONE))[0], "1");
   std::vector<std::string> handles;
   for (std::size_t channel = 0; channel < channel_speakers.size(); ++channel) {
-    const auto created = ask("stream " + sound(std::to_string(channel) + ".wav", pitch_of(channel),
-                                               24000) +
-                             " " + std::to_string(channel_speakers[channel].flag));
+    const auto created =
+        ask("stream " + sound(std::to_string(channel) + ".wav", pitch_of(channel), 24000) + " " +
+            std::to_string(channel_speakers[channel].flag));
     ASSERT_NE(created[0], "0") << "error " << created[1];
     handles.push_back(created[0]);
   }
@@ -174,15 +139,18 @@ TEST_F(WasapiSink, EachFlagIsHeardOnItsSpeakerOnly) {
   for (const std::string& handle : handles) ASSERT_EQ(ask("start " + handle)[0], "1");
   for (const std::string& handle : handles) ASSERT_TRUE(ended(handle));
   for (std::size_t channel = 0; channel < channel_speakers.size(); ++channel) {
-    ASSERT_TRUE(heard(recording, sink_index_of(channel_speakers[channel].name), 20000))
+    ASSERT_TRUE(
+        heard(recording, test_pulse::sink_channel_named(channel_speakers[channel].name), 20000))
         << channel_speakers[channel].name << " is silent";
   }
   const std::vector<float> frames = recording.frames();
   for (std::size_t channel = 0; channel < channel_speakers.size(); ++channel) {
-    const std::vector<float> on_speaker = sounding_part(
-        test_pulse::sink_channel(frames, sink_index_of(channel_speakers[channel].name)));
+    const std::vector<float> on_speaker =
+        sounding_part(test_pulse::sink_channel(
+                          frames, test_pulse::sink_channel_named(channel_speakers[channel].name)),
+                      1e-2F);
     const double own = median_level_at(on_speaker, pitch_of(channel));
-    EXPECT_GT(own, 0.4) << channel_speakers[channel].name;
+    EXPECT_GT(own, 0.2) << channel_speakers[channel].name;  // half a 0.5 tone's amplitude
     for (std::size_t other = 0; other < channel_speakers.size(); ++other) {
       if (other == channel) continue;
       EXPECT_LT(median_level_at(on_speaker, pitch_of(other)), own / 1000)
@@ -197,14 +165,15 @@ TEST_F(WasapiSink, PlaysReportsAndIsPlayingUntilTheEnd) {
   // The output's thread registers with MMCSS once it runs.
   EXPECT_TRUE(test_support::WaitUntil([] { return ask("report")[1] == "1"; }, 5s, 20ms))
       << "the output thread is not registered with MMCSS";
-  EXPECT_EQ(ask("report"), (std::vector<std::string>{"1", "1", "WASAPI", "FL,FR,FC,LFE,RL,RR,SL,SR"}))
+  EXPECT_EQ(ask("report"),
+            (std::vector<std::string>{"1", "1", "WASAPI", "FL,FR,FC,LFE,RL,RR,SL,SR"}))
       << "device open, MMCSS, the output and Windows's 7.1 slot order";
   test_pulse::SinkRecording recording(*server);
   const auto played = ask("play " + sound("second.wav", 440, 48000) + " " +
                           std::to_string(channel_speakers[0].flag));
   ASSERT_NE(played[0], "0") << "error " << played[1];
   EXPECT_EQ(ask("active " + played[0])[0], "1");
-  EXPECT_TRUE(heard(recording, sink_index_of("front-left"), 40000));
+  EXPECT_TRUE(heard(recording, test_pulse::sink_channel_named("front-left"), 40000));
   EXPECT_TRUE(ended(played[0]));
   EXPECT_EQ(ask("active " + played[0])[0], "0");
   EXPECT_EQ(ask("free")[0], "1");
@@ -214,7 +183,8 @@ TEST_F(WasapiSink, ErrorCodesAreLinuxs) {
   // Stereo: two slots, so a rear speaker is none of the device's.
   ASSERT_EQ(ask("init 0")[0], "1");
   EXPECT_EQ(ask("report")[3], "FL,FR");
-  EXPECT_EQ(ask("init 0"), (std::vector<std::string>{"0", std::to_string(BASS_ERR_ALREADY_INITIALISED)}));
+  EXPECT_EQ(ask("init 0"),
+            (std::vector<std::string>{"0", std::to_string(BASS_ERR_ALREADY_INITIALISED)}));
   EXPECT_EQ(ask("stream " + sound("rear.wav", 440, 4800) + " " +
                 std::to_string(channel_speakers[2].flag)),
             (std::vector<std::string>{"0", std::to_string(BASS_ERR_NO_SUCH_SPEAKER)}));
@@ -233,7 +203,7 @@ TEST_F(WasapiSink, SoundComesBackAfterTheServerRestarts) {
     ASSERT_NE(ask("play " + sound("long.wav", 440, 48000 * 5) + " " +
                   std::to_string(channel_speakers[0].flag))[0],
               "0");
-    ASSERT_TRUE(heard(recording, sink_index_of("front-left"), 4800));
+    ASSERT_TRUE(heard(recording, test_pulse::sink_channel_named("front-left"), 4800));
   }
   stop_server();
   EXPECT_TRUE(test_support::WaitUntil([] { return ask("report")[0] == "0"; }, back_patience, 50ms))
@@ -242,10 +212,10 @@ TEST_F(WasapiSink, SoundComesBackAfterTheServerRestarts) {
   ASSERT_TRUE(test_support::WaitUntil([] { return ask("report")[0] == "1"; }, back_patience, 50ms))
       << "the device never came back";
   test_pulse::SinkRecording recording(*server);
-  const auto played = ask("play " + sound("back.wav", 440, 24000) + " " +
-                          std::to_string(channel_speakers[0].flag));
+  const auto played =
+      ask("play " + sound("back.wav", 440, 24000) + " " + std::to_string(channel_speakers[0].flag));
   ASSERT_NE(played[0], "0") << "error " << played[1];
-  EXPECT_TRUE(heard(recording, sink_index_of("front-left"), 20000));
+  EXPECT_TRUE(heard(recording, test_pulse::sink_channel_named("front-left"), 20000));
   EXPECT_EQ(ask("free")[0], "1");
 }
 
