@@ -151,9 +151,11 @@ TEST_F(WasapiSink, EachFlagIsHeardOnItsSpeakerOnly) {
                       1e-2F);
     const double own = median_level_at(on_speaker, pitch_of(channel));
     EXPECT_GT(own, 0.2) << channel_speakers[channel].name;  // half a 0.5 tone's amplitude
+    // Below -40 dB: Debian 13's wine lays a floor of about -56 dB under every pitch, and a
+    // speaker that carried another channel's sound would hear it near full level.
     for (std::size_t other = 0; other < channel_speakers.size(); ++other) {
       if (other == channel) continue;
-      EXPECT_LT(median_level_at(on_speaker, pitch_of(other)), own / 1000)
+      EXPECT_LT(median_level_at(on_speaker, pitch_of(other)), own / 100)
           << "channel " << other << " is heard on " << channel_speakers[channel].name;
     }
   }
