@@ -10,13 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <memory>
-#include <optional>
-#include <random>
 #include <string>
 #include <thread>
 #include <utility>
@@ -24,6 +20,7 @@
 
 #include "bass.h"
 #include "bass/underruns.h"
+#include "players_in_turn.h"
 #include "sdl_peer.h"
 #include "server_choice.h"
 #include "sink_recording.h"
@@ -36,20 +33,15 @@
 namespace {
 
 using namespace std::chrono_literals;
+using sink_bench::Contender;
+using sink_bench::play_in_turns;
+using sink_bench::Player;
+using sink_bench::print_contenders;
 using Clock = std::chrono::steady_clock;
 using bass_bench::milliseconds;
 
 constexpr int rounds = 5;
 constexpr std::uint32_t front_left = bass_test::channel_speakers[0].flag;
-constexpr float heard_level = 0.1F;
-constexpr auto spacing = 150ms;  // longer than a burst and any latency
-
-// One player's device, open for a round: `play` starts the burst at once.
-class Player {
- public:
-  virtual ~Player() = default;
-  virtual void play() = 0;
-};
 
 class Ours : public Player {
  public:
@@ -86,26 +78,6 @@ class Sdl : public Player {
   int sound_;
 };
 
-struct Contender {
-  Contender(std::string name, std::function<std::unique_ptr<Player>()> open)
-      : name(std::move(name)), open(std::move(open)) {}
-
-  std::string name;
-  std::function<std::unique_ptr<Player>()> open;
-  std::vector<double> latencies;
-  std::vector<double> round_medians;
-  std::size_t unheard = 0;
-};
-
-// The first frame from `from` on that is heard, or none before `until`.
-std::optional<std::size_t> onset(const std::vector<float>& samples, std::size_t from,
-                                 std::size_t until) {
-  for (std::size_t frame = from; frame < until && frame < samples.size(); ++frame) {
-    if (std::abs(samples[frame]) > heard_level) return frame;
-  }
-  return std::nullopt;
-}
-
 bool measure(const test_pulse::SoundServerKind& kind, int triggers) {
   const auto server = kind.start();
   const auto environment = server->use_in_this_process();
@@ -129,54 +101,13 @@ bool measure(const test_pulse::SoundServerKind& kind, int triggers) {
                             [&] { return std::make_unique<Sdl>("pipewire", 512, burst); });
   }
 
-  std::mt19937 random(11);
-  std::uniform_int_distribution<int> pause_us(0, 20000);
-  for (int round = 0; round < rounds; ++round) {
-    for (std::size_t turn = 0; turn < contenders.size(); ++turn) {
-      Contender& contender =
-          contenders[(turn + static_cast<std::size_t>(round)) % contenders.size()];
-      std::vector<Clock::time_point> started;
-      {
-        const std::unique_ptr<Player> player = contender.open();
-        std::this_thread::sleep_for(500ms);  // the device running
-        // Each after a random pause, so that triggers land at every point of a period.
-        for (int i = 0; i < triggers; ++i) {
-          std::this_thread::sleep_for(spacing + std::chrono::microseconds(pause_us(random)));
-          started.push_back(Clock::now());
-          player->play();
-        }
-        std::this_thread::sleep_for(spacing * 2);
-      }
-      const std::vector<float> heard = recording.channel(0);
-      std::vector<double> these;
-      for (const Clock::time_point when : started) {
-        const auto found =
-            onset(heard, recording.frame_at(when), recording.frame_at(when + spacing));
-        if (!found) {
-          ++contender.unheard;
-          continue;
-        }
-        these.push_back(milliseconds(recording.time_of(*found) - when));
-      }
-      contender.latencies.insert(contender.latencies.end(), these.begin(), these.end());
-      contender.round_medians.push_back(bass_bench::spread_of(these).median);
-    }
-  }
+  play_in_turns(contenders, recording, rounds, triggers);
 
   std::printf(
       "%s, %d rounds of %d triggers per player, each alone, call to first sample at the"
       " sink:\n",
       kind.name, rounds, triggers);
-  bool all_heard = true;
-  for (const Contender& contender : contenders) {
-    const bass_bench::Spread all = bass_bench::spread_of(contender.latencies);
-    const bass_bench::Spread medians = bass_bench::spread_of(contender.round_medians);
-    std::printf(
-        "  %-17s median %5.1f ms  worst %5.1f ms  best %5.1f ms  round medians %.1f-%.1f%s\n",
-        contender.name.c_str(), all.median, all.worst, all.best, medians.best, medians.worst,
-        contender.unheard != 0 ? "  (some unheard)" : "");
-    all_heard = all_heard && contender.unheard == 0;
-  }
+  const bool all_heard = print_contenders(contenders);
   std::printf("  (%llu underruns of the library's device)\n",
               static_cast<unsigned long long>(underruns));
   return all_heard;

@@ -12,18 +12,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <memory>
-#include <optional>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bass.h"
+#include "players_in_turn.h"
 #include "pulse_server.h"
 #include "sink_recording.h"
 #include "speaker_flags.h"
@@ -35,20 +32,15 @@
 namespace {
 
 using namespace std::chrono_literals;
+using sink_bench::Contender;
+using sink_bench::play_in_turns;
+using sink_bench::Player;
+using sink_bench::print_contenders;
 using Clock = std::chrono::steady_clock;
 using bass_bench::milliseconds;
 
 constexpr int rounds = 6;
 constexpr std::uint32_t front_left = bass_test::channel_speakers[0].flag;
-constexpr float heard_level = 0.1F;
-constexpr auto spacing = 150ms;  // longer than a burst and any latency
-
-// One library's device, open for a round: `play` starts the burst at once.
-class Player {
- public:
-  virtual ~Player() = default;
-  virtual void play() = 0;
-};
 
 class Linux : public Player {
  public:
@@ -71,9 +63,9 @@ class Windows : public Player {
     if (player_.ask("init " + std::to_string(BASS_INIT_SEVEN_ONE)).rfind("init 1", 0) != 0) {
       throw std::runtime_error("BASS_Init failed under wine");
     }
-    const std::string created = player_.ask(
-        "stream " + test_windows::WindowsPlayer::windows_path(path) + " " +
-        std::to_string(front_left));
+    const std::string created =
+        player_.ask("stream " + test_windows::WindowsPlayer::windows_path(path) + " " +
+                    std::to_string(front_left));
     handle_ = created.substr(7, created.find(' ', 7) - 7);
   }
   ~Windows() override { player_.ask("free"); }
@@ -83,22 +75,6 @@ class Windows : public Player {
   test_windows::WindowsPlayer& player_;
   std::string handle_;
 };
-
-struct Contender {
-  std::string name;
-  std::function<std::unique_ptr<Player>()> open;
-  std::vector<double> latencies;
-  std::vector<double> round_medians;
-  std::size_t unheard = 0;
-};
-
-std::optional<std::size_t> onset(const std::vector<float>& samples, std::size_t from,
-                                 std::size_t until) {
-  for (std::size_t frame = from; frame < until && frame < samples.size(); ++frame) {
-    if (std::abs(samples[frame]) > heard_level) return frame;
-  }
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -125,60 +101,21 @@ int main(int argc, char** argv) {
       bass_test::write_sound(dir.file("burst.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 48000,
                              bass_test::tone(1000, 48000, 2400, 0.5F));
   std::vector<Contender> contenders;
-  contenders.push_back({"Linux bass.dll", [&] { return std::make_unique<Linux>(path); }, {}, {}, 0});
-  contenders.push_back(
-      {"Windows bass.dll", [&] { return std::make_unique<Windows>(*wine, path); }, {}, {}, 0});
+  contenders.emplace_back("Linux bass.dll", [&] { return std::make_unique<Linux>(path); });
+  contenders.emplace_back("Windows bass.dll",
+                          [&] { return std::make_unique<Windows>(*wine, path); });
 
   std::vector<double> round_trips;
-  std::mt19937 random(11);
-  std::uniform_int_distribution<int> pause_us(0, 20000);
-  for (int round = 0; round < rounds; ++round) {
-    for (std::size_t turn = 0; turn < contenders.size(); ++turn) {
-      Contender& contender =
-          contenders[(turn + static_cast<std::size_t>(round)) % contenders.size()];
-      std::vector<Clock::time_point> started;
-      {
-        const std::unique_ptr<Player> player = contender.open();
-        std::this_thread::sleep_for(500ms);  // the device running
-        // Each after a random pause, so that triggers land at every point of a period.
-        for (int i = 0; i < triggers; ++i) {
-          std::this_thread::sleep_for(spacing + std::chrono::microseconds(pause_us(random)));
-          started.push_back(Clock::now());
-          player->play();
-        }
-        std::this_thread::sleep_for(spacing * 2);
-      }
-      const std::vector<float> heard = recording.channel(0);
-      std::vector<double> these;
-      for (const Clock::time_point when : started) {
-        const auto found =
-            onset(heard, recording.frame_at(when), recording.frame_at(when + spacing));
-        if (!found) {
-          ++contender.unheard;
-          continue;
-        }
-        these.push_back(milliseconds(recording.time_of(*found) - when));
-      }
-      contender.latencies.insert(contender.latencies.end(), these.begin(), these.end());
-      contender.round_medians.push_back(bass_bench::spread_of(these).median);
-    }
+  play_in_turns(contenders, recording, rounds, triggers, [&] {
     const auto from = Clock::now();
     wine->ask("active 0");
     round_trips.push_back(milliseconds(Clock::now() - from));
-  }
+  });
 
-  std::printf("PulseAudio, %d rounds of %d triggers per library, call to first sample at the sink:\n",
-              rounds, triggers);
-  bool all_heard = true;
-  for (const Contender& contender : contenders) {
-    const bass_bench::Spread all = bass_bench::spread_of(contender.latencies);
-    const bass_bench::Spread medians = bass_bench::spread_of(contender.round_medians);
-    std::printf(
-        "  %-17s median %5.1f ms  worst %5.1f ms  best %5.1f ms  round medians %.1f-%.1f%s\n",
-        contender.name.c_str(), all.median, all.worst, all.best, medians.best, medians.worst,
-        contender.unheard != 0 ? "  (some unheard)" : "");
-    all_heard = all_heard && contender.unheard == 0;
-  }
+  std::printf(
+      "PulseAudio, %d rounds of %d triggers per library, call to first sample at the sink:\n",
+      rounds, triggers);
+  const bool all_heard = print_contenders(contenders);
   std::printf("  (a command's round trip to the Windows player: median %.2f ms)\n",
               bass_bench::spread_of(round_trips).median);
   return all_heard ? 0 : 1;
