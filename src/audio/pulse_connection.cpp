@@ -1,5 +1,8 @@
 #include "audio/pulse_connection.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace vardenkol {
 namespace {
 
@@ -16,7 +19,13 @@ struct Reply {
 
 PulseConnection::PulseConnection(const std::string& server, std::chrono::milliseconds patience)
     : patience_(patience), loop_(pa_mainloop_new()) {
-  context_ = pa_context_new(pa_mainloop_get_api(loop_), "vardenkol-audio-control");
+  if (loop_ != nullptr) {
+    context_ = pa_context_new(pa_mainloop_get_api(loop_), "vardenkol-audio-control");
+  }
+  if (context_ == nullptr) {
+    unmade_ = std::strerror(errno);
+    return;
+  }
   if (pa_context_connect(context_, server.empty() ? nullptr : server.c_str(),
                          PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
     return;
@@ -25,9 +34,11 @@ PulseConnection::PulseConnection(const std::string& server, std::chrono::millise
 }
 
 PulseConnection::~PulseConnection() {
-  pa_context_disconnect(context_);
-  pa_context_unref(context_);
-  pa_mainloop_free(loop_);
+  if (context_ != nullptr) {
+    pa_context_disconnect(context_);
+    pa_context_unref(context_);
+  }
+  if (loop_ != nullptr) pa_mainloop_free(loop_);
 }
 
 bool PulseConnection::ready() const {
@@ -35,11 +46,13 @@ bool PulseConnection::ready() const {
 }
 
 std::string PulseConnection::error() const {
+  if (context_ == nullptr) return "no connection could be made: " + unmade_;
   if (state() != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(state())) return "no answer in time";
   return pa_strerror(pa_context_errno(context_));
 }
 
 std::optional<std::string> PulseConnection::serverName() {
+  if (!ready()) return std::nullopt;
   Reply<std::string> reply;
   run(pa_context_get_server_info(
           context_,
@@ -54,6 +67,7 @@ std::optional<std::string> PulseConnection::serverName() {
 }
 
 std::optional<ServerSink> PulseConnection::sink(const std::string& name) {
+  if (!ready()) return std::nullopt;
   Reply<ServerSink> reply;
   run(pa_context_get_sink_info_by_name(
           context_, name.empty() ? "@DEFAULT_SINK@" : name.c_str(),
@@ -77,6 +91,7 @@ std::optional<ServerSink> PulseConnection::sink(const std::string& name) {
 }
 
 std::optional<ServerCard> PulseConnection::card(std::uint32_t index) {
+  if (!ready()) return std::nullopt;
   Reply<ServerCard> reply;
   run(pa_context_get_card_info_by_index(
           context_, index,
@@ -105,7 +120,7 @@ std::optional<ServerCard> PulseConnection::card(std::uint32_t index) {
 }
 
 pa_context_state_t PulseConnection::state() const {
-  return pa_context_get_state(context_);
+  return context_ == nullptr ? PA_CONTEXT_FAILED : pa_context_get_state(context_);
 }
 
 template <typename Done>

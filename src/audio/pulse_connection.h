@@ -51,8 +51,11 @@ class PulseConnection {
   void run(pa_operation* operation, Done done);
 
   std::chrono::milliseconds patience_;
-  pa_mainloop* loop_;
-  pa_context* context_;
+  // Null where the process could not make them (no descriptor free, say): libpulse aborts the
+  // process on a null one, so no call reaches it then.
+  pa_mainloop* loop_ = nullptr;
+  pa_context* context_ = nullptr;
+  std::string unmade_;  // why they could not be made
 };
 
 }  // namespace vardenkol

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "audio/bass_library.h"
+#include "audio/pulse_connection.h"
 #include "controller_fixture.h"
 #include "core/output_watch.h"
 #include "sound_servers.h"
@@ -182,6 +183,24 @@ INSTANTIATE_TEST_SUITE_P(
                               },
                               "permission denied", false}),
     [](const auto& info) { return info.param.name; });
+
+// The sink's query with no descriptor free gets no answer and the program goes on: libpulse
+// would abort the process on the main loop it could not make.
+TEST_F(OnAServer, TheSinkQueryWithNoDescriptorFreeGetsNoAnswer) {
+  bool ready = true;
+  std::string error;
+  std::optional<ServerSink> sink;
+  {
+    NoFreeDescriptors limit;
+    PulseConnection connection(server->server_address(), 1s);
+    ready = connection.ready();
+    error = connection.error();
+    sink = connection.sink("");
+  }
+  EXPECT_FALSE(ready);
+  EXPECT_TRUE(error.starts_with("no connection could be made: ")) << error;
+  EXPECT_FALSE(sink.has_value());
+}
 
 TEST_F(OnAServer, ASevenOneSinkGetsNoWarning) {
   ASSERT_NO_FATAL_FAILURE(start());
