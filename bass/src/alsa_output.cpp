@@ -201,11 +201,10 @@ class AlsaOutput {
     if (state == SND_PCM_STATE_SUSPENDED || error == -ESTRPIPE) {
       // The machine or the card slept: on where it stopped if the card can, otherwise over
       // from nothing; this thread never waits for the card to wake.
-      pacing_->restarted(false);
+      pacing_->restarted(false, std::chrono::steady_clock::now());
       return snd_pcm_resume(pcm_) == 0 || snd_pcm_prepare(pcm_) == 0;
     }
-    pacing_->restarted(error == -EPIPE);
-    if (pacing_->gone(std::chrono::steady_clock::now())) return false;
+    if (!pacing_->restarted(error == -EPIPE, std::chrono::steady_clock::now())) return false;
     return snd_pcm_recover(pcm_, error, 1) >= 0;
   }
 

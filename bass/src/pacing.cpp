@@ -25,6 +25,7 @@ Pacing::Pacing(const Geometry& geometry, Clock::time_point now)
       spell_from_(now) {}
 
 PacingAnswer Pacing::next(const DeviceLook& look, Clock::time_point now) {
+  restarts_without_look_ = 0;
   settle(now);
   const std::size_t held = geometry_.buffer - std::min(look.room, geometry_.buffer);
   if (look.running) learn_take(held, now);
@@ -70,10 +71,11 @@ void Pacing::wrote(std::size_t frames) {
   deepened_ = false;
 }
 
-void Pacing::restarted(bool ran_dry) {
+bool Pacing::restarted(bool ran_dry, Clock::time_point now) {
   held_ = 0;
   had_none_ = true;
   ran_dry_ = ran_dry_ || ran_dry;
+  return ++restarts_without_look_ < 3 || !gone(now);
 }
 
 bool Pacing::gone(Clock::time_point now) const {

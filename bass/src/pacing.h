@@ -73,16 +73,17 @@ class Pacing {
 
   PacingAnswer next(const DeviceLook& look, Clock::time_point now);
   void wrote(std::size_t frames);
-  // The device was started over and holds nothing; `ran_dry` when that was an underrun.
-  void restarted(bool ran_dry);
-  // The device has taken nothing for 2 s. Also asked after a restart: a device that is started
-  // over and over without taking a frame between (PipeWire's ALSA plugin once its server has
-  // gone) is as gone as one that stalls.
-  bool gone(Clock::time_point now) const;
+  // The device was started over and holds nothing; `ran_dry` when that was an underrun. False
+  // when it is to be given up instead: started over three times running with no look between
+  // and nothing taken for 2 s, as PipeWire's ALSA plugin is once its server has gone (each call
+  // an underrun, each restart fine). A slow restart or two under load is not that.
+  bool restarted(bool ran_dry, Clock::time_point now);
 
  private:
   void learn_take(std::size_t held, Clock::time_point now);
   void settle(Clock::time_point now);
+  // The device has taken nothing for 2 s.
+  bool gone(Clock::time_point now) const;
   // How many frames too soon the next period would come now.
   std::int64_t frames_early(std::size_t held, std::int64_t delay) const;
   std::chrono::microseconds time_of(std::int64_t frames) const;
@@ -100,6 +101,7 @@ class Pacing {
   std::size_t take_;              // the largest take of this spell and the last
   std::size_t take_this_spell_;
   Clock::time_point spell_from_;
+  int restarts_without_look_ = 0;
 };
 
 }  // namespace bass

@@ -196,7 +196,7 @@ Outcome play(const History& history) {
   };
 
   while (now < history.length) {
-    if (device.reports_xrun(now)) pacing.restarted(true);
+    if (device.reports_xrun(now)) pacing.restarted(true, start + now);
     const DeviceLook look = device.look(now);
     if (at_end() && look.delay) {
       outcome.deepest_at_end = std::max(
@@ -207,7 +207,7 @@ Outcome play(const History& history) {
     switch (answer.what) {
       case Do::write:
         // The write itself may find the underrun that the look did not.
-        if (device.reports_xrun(now)) pacing.restarted(true);
+        if (device.reports_xrun(now)) pacing.restarted(true, start + now);
         device.write(geometry.period, now);
         pacing.wrote(geometry.period);
         pass_to(now + 20us);  // the mix's own time
@@ -384,7 +384,7 @@ TEST_P(StepByStep, AnswersEachLook) {
     if (const auto* look = std::get_if<Look>(&steps[i])) {
       EXPECT_EQ(pacing.next(look->look, now).what, look->answer) << "step " << i;
     } else if (std::holds_alternative<Restarted>(steps[i])) {
-      pacing.restarted(true);
+      pacing.restarted(true, now);
     } else if (std::holds_alternative<Wrote>(steps[i])) {
       pacing.wrote(geometry.period);
     } else {
@@ -460,8 +460,9 @@ TEST(Pacing, ServerHoldingItsStreamAfterRunningDry) {
 
 // PipeWire's ALSA plugin, once its server has gone, reports an underrun at every call and
 // starts over at every restart, so the output never gets to a look: the restarts alone must
-// tell it that the device has gone, 2 s after the last frame it took.
-TEST(Pacing, ADeviceStartedOverAndOverWithoutTakingAFrameIsGone) {
+// tell it that the device has gone, 2 s after the last frame it took. A restart or two between
+// looks, however slow, is no such device.
+TEST(Pacing, ADeviceStartedOverAndOverWithoutTakingAFrameIsGivenUp) {
   Pacing pacing(geometry, Clock::time_point());
   Clock::time_point now;
   ASSERT_EQ(pacing.next(started_over, now).what, Do::write);
@@ -469,12 +470,13 @@ TEST(Pacing, ADeviceStartedOverAndOverWithoutTakingAFrameIsGone) {
   now += 1ms;
   ASSERT_EQ(pacing.next(running_with(geometry.period), now).what, Do::write);
   const Clock::time_point last_look = now;
-  for (now += 100ms; now < last_look + 2s; now += 100ms) {
-    pacing.restarted(true);
-    EXPECT_FALSE(pacing.gone(now)) << (now - last_look).count() << " ns after the last look";
+  EXPECT_TRUE(pacing.restarted(true, last_look + 3s)) << "one slow restart";
+  EXPECT_TRUE(pacing.restarted(true, last_look + 3s)) << "two";
+  pacing.next(started_over, last_look + 3s);
+  for (now = last_look + 3s + 100ms; now < last_look + 5s; now += 100ms) {
+    EXPECT_TRUE(pacing.restarted(true, now)) << (now - last_look).count() << " ns after the look";
   }
-  pacing.restarted(true);
-  EXPECT_TRUE(pacing.gone(now));
+  EXPECT_FALSE(pacing.restarted(true, now));
 }
 
 }  // namespace
