@@ -15,6 +15,7 @@
 
 #include "bass.h"
 #include "channel_map.h"
+#include "output_thread.h"
 #include "pacing.h"
 #include "real_time.h"
 
@@ -30,9 +31,6 @@ constexpr snd_pcm_uframes_t buffer_periods = 16;
 constexpr snd_pcm_uframes_t queued_periods = 4;
 // How long one wait for the device lasts before the pacing looks at it again.
 constexpr int wait_slice_ms = 100;
-// How long letting go of an output waits for its thread to close the device; a server that
-// stopped answering can hold that thread for a minute.
-constexpr auto let_go_patience = std::chrono::milliseconds(250);
 
 std::vector<std::optional<Speaker>> layout_of(snd_pcm_t* pcm, int channels) {
   snd_pcm_chmap_t* map = snd_pcm_get_chmap(pcm);
@@ -218,43 +216,6 @@ class AlsaOutput {
   Renderer* renderer_ = nullptr;
 };
 
-// What the engine holds of an AlsaOutput. Letting go of it waits a moment for the thread to
-// close the device; a thread still held up by the sound server after that is left to finish
-// on its own, with the device it owns and a mixer's gate that the engine has closed.
-class AlsaOutputHandle final : public Output {
- public:
-  explicit AlsaOutputHandle(std::shared_ptr<AlsaOutput> output) : output_(std::move(output)) {}
-  ~AlsaOutputHandle() override {
-    if (!thread_.joinable()) return;
-    output_->stop();
-    if (ended_.wait_for(let_go_patience) == std::future_status::ready) {
-      thread_.join();
-    } else {
-      thread_.detach();
-    }
-  }
-  AlsaOutputHandle(const AlsaOutputHandle&) = delete;
-  AlsaOutputHandle& operator=(const AlsaOutputHandle&) = delete;
-
-  std::vector<std::optional<Speaker>> layout() const override { return output_->layout(); }
-  const char* name() const override { return "ALSA"; }
-
-  void start(std::shared_ptr<Renderer> renderer) override {
-    std::promise<void> ended;
-    ended_ = ended.get_future();
-    thread_ = std::thread(
-        [output = output_, renderer = std::move(renderer), ended = std::move(ended)]() mutable {
-          output->play(*renderer);
-          ended.set_value();
-        });
-  }
-
- private:
-  std::shared_ptr<AlsaOutput> output_;
-  std::future<void> ended_;
-  std::thread thread_;
-};
-
 }  // namespace
 
 OpenedOutput open_alsa_output(std::uint32_t rate, int channels) {
@@ -267,7 +228,8 @@ OpenedOutput open_alsa_output(std::uint32_t rate, int channels) {
     snd_pcm_close(pcm);
     return {nullptr, error};
   }
-  return {std::make_unique<AlsaOutputHandle>(std::make_shared<AlsaOutput>(pcm, channels, geometry)),
+  return {std::make_unique<OutputThread<AlsaOutput>>(
+              std::make_shared<AlsaOutput>(pcm, channels, geometry), "ALSA"),
           BASS_NO_ERROR};
 }
 

@@ -16,6 +16,7 @@
 
 #include "bass.h"
 #include "default_output.h"
+#include "output_thread.h"
 #include "pacing.h"
 
 namespace bass {
@@ -31,9 +32,6 @@ constexpr std::size_t queued_periods = 4;
 constexpr REFERENCE_TIME smallest_buffer = 0;
 // How long one wait for the device's event lasts before the pacing looks at it again.
 constexpr DWORD wait_slice_ms = 100;
-// How long letting go of an output waits for its thread to stop the stream; a driver that
-// stopped answering is left to finish with what the thread owns.
-constexpr auto let_go_patience = std::chrono::milliseconds(250);
 
 // KSDATAFORMAT_SUBTYPE_IEEE_FLOAT, spelt out so that no GUID library is needed.
 constexpr GUID ieee_float_subtype = {
@@ -161,7 +159,7 @@ class WasapiOutput {
   WasapiOutput(const WasapiOutput&) = delete;
   WasapiOutput& operator=(const WasapiOutput&) = delete;
 
-  int channels() const { return channels_; }
+  std::vector<std::optional<Speaker>> layout() const { return layout_of(channels_); }
 
   // The playing thread's body: mixes and writes until stopped or the device goes, then lets
   // the stream go on this thread, inside its own COM.
@@ -214,8 +212,8 @@ class WasapiOutput {
       // this stream for good; the engine opens a new one.
       if (FAILED(client_->GetCurrentPadding(&padding))) return Wait::lost;
       const DeviceLook look{geometry_.buffer - std::min<std::size_t>(padding, geometry_.buffer),
-                            started_, started_ ? std::optional<std::int64_t>(padding)
-                                               : std::nullopt};
+                            started_,
+                            started_ ? std::optional<std::int64_t>(padding) : std::nullopt};
       const PacingAnswer answer = pacing_->next(look, std::chrono::steady_clock::now());
       switch (answer.what) {
         case PacingAnswer::Do::write:
@@ -275,46 +273,6 @@ void keep_library_loaded() {
                      reinterpret_cast<LPCWSTR>(&keep_library_loaded), &module);
 }
 
-// What the engine holds of a WasapiOutput. Letting go of it waits a moment for the thread to
-// stop the stream; a thread still held up in the driver after that is left to finish on its
-// own, with the stream it owns and a mixer's gate that the engine has closed.
-class WasapiOutputHandle final : public Output {
- public:
-  explicit WasapiOutputHandle(std::shared_ptr<WasapiOutput> output) : output_(std::move(output)) {}
-  ~WasapiOutputHandle() override {
-    if (!thread_.joinable()) return;
-    output_->stop();
-    if (ended_.wait_for(let_go_patience) == std::future_status::ready) {
-      thread_.join();
-    } else {
-      keep_library_loaded();
-      thread_.detach();
-    }
-  }
-  WasapiOutputHandle(const WasapiOutputHandle&) = delete;
-  WasapiOutputHandle& operator=(const WasapiOutputHandle&) = delete;
-
-  std::vector<std::optional<Speaker>> layout() const override {
-    return layout_of(output_->channels());
-  }
-  const char* name() const override { return "WASAPI"; }
-
-  void start(std::shared_ptr<Renderer> renderer) override {
-    std::promise<void> ended;
-    ended_ = ended.get_future();
-    thread_ = std::thread(
-        [output = output_, renderer = std::move(renderer), ended = std::move(ended)]() mutable {
-          output->play(*renderer);
-          ended.set_value();
-        });
-  }
-
- private:
-  std::shared_ptr<WasapiOutput> output_;
-  std::future<void> ended_;
-  std::thread thread_;
-};
-
 }  // namespace
 
 OpenedOutput open_wasapi_output(std::uint32_t rate, int channels) {
@@ -364,12 +322,13 @@ OpenedOutput open_wasapi_output(std::uint32_t rate, int channels) {
     return {nullptr, BASS_ERR_NO_OUTPUT};
   }
   ComPtr<IAudioRenderClient> render(render_raw);
-  const Geometry geometry{rate, period_frames, buffer,
-                          std::clamp<std::size_t>(period_frames * queued_periods, period_frames,
-                                                  buffer)};
-  return {std::make_unique<WasapiOutputHandle>(std::make_shared<WasapiOutput>(
-              std::move(enumerator), std::move(client), std::move(render), event, channels,
-              geometry)),
+  const Geometry geometry{
+      rate, period_frames, buffer,
+      std::clamp<std::size_t>(period_frames * queued_periods, period_frames, buffer)};
+  return {std::make_unique<OutputThread<WasapiOutput>>(
+              std::make_shared<WasapiOutput>(std::move(enumerator), std::move(client),
+                                             std::move(render), event, channels, geometry),
+              "WASAPI", keep_library_loaded),
           BASS_NO_ERROR};
 }
 
