@@ -3,7 +3,6 @@
 // and a sink without the eight speakers of 7.1 (ALSA's pulse plugin opens eight channels on
 // any sink, so only the server can tell).
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,32 +93,23 @@ std::string Tone(const std::filesystem::path& directory) {
                                 1, 48000, bass_test::tone(440, 48000, 4800, 0.1F));
 }
 
-// No descriptor free until it goes, as under `ulimit -n 16` with sixteen open: the soft limit
-// at the highest descriptor open now, and every free one below it taken, since the program's
-// other threads (the sink's query at start-up, say) may have closed some meanwhile.
+// No descriptor free until it goes, as under `ulimit -n 16` with sixteen open. The soft limit
+// goes to nothing rather than the free ones being taken: the program's other threads (the
+// sink's query at start-up, say) may close one at any moment, which would free it again.
 class NoFreeDescriptors {
  public:
   NoFreeDescriptors() {
     getrlimit(RLIMIT_NOFILE, &before_);
-    const int highest = ::dup(2);
-    ::close(highest);
     rlimit none = before_;
-    none.rlim_cur = static_cast<rlim_t>(highest);
+    none.rlim_cur = 0;
     setrlimit(RLIMIT_NOFILE, &none);
-    for (int filler; (filler = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) {
-      fillers_.push_back(filler);
-    }
   }
-  ~NoFreeDescriptors() {
-    for (const int filler : fillers_) ::close(filler);
-    setrlimit(RLIMIT_NOFILE, &before_);
-  }
+  ~NoFreeDescriptors() { setrlimit(RLIMIT_NOFILE, &before_); }
   NoFreeDescriptors(const NoFreeDescriptors&) = delete;
   NoFreeDescriptors& operator=(const NoFreeDescriptors&) = delete;
 
  private:
   rlimit before_{};
-  std::vector<int> fillers_;
 };
 
 class RefusedSound : public OnAServer, public ::testing::WithParamInterface<Refusal> {};
