@@ -20,6 +20,8 @@ pkg_check_modules(SAMPLERATE REQUIRED IMPORTED_TARGET samplerate)
 include(cmake/include_root.cmake)
 add_subdirectory(bass)
 add_subdirectory(src/core)
+add_subdirectory(src/text)
+add_subdirectory(src/layout)
 
 include(CTest)
 if(BUILD_TESTING)

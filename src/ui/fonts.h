@@ -7,11 +7,8 @@ namespace vardenkol {
 // The window's face. Where it is missing, Qt would fall back to DejaVu Sans, too wide
 // for the texts; InstallFontSubstitutes() names a narrower stand-in, and WindowFont()
 // narrows it a little more. Call both once the application object exists.
-inline constexpr const char* kWindowFontFamily = "MS Sans Serif";
-inline constexpr qreal kWindowFontPoints = 8.25;
-
 void InstallFontSubstitutes();
 
-QFont WindowFont(qreal points = kWindowFontPoints, bool bold = false);
+QFont WindowFont(qreal points, bool bold);
 
 }  // namespace vardenkol

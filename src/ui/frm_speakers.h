@@ -4,9 +4,11 @@
 #include <QWidget>
 #include <array>
 #include <chrono>
+#include <map>
 
 #include "core/channel_count.h"
 #include "core/window.h"
+#include "layout/window_layout.h"
 
 class QLabel;
 class QPushButton;
@@ -15,9 +17,9 @@ namespace vardenkol {
 
 class IndicatorSquare;
 
-// The program's one window: a framed row per channel with its open button, Test button
-// and indicator square; the connection status, the two global buttons and the fixed
-// texts beside them. Its size is fixed. The timers are set up but left to the caller to
+// The program's one window, built from its layout: a framed row per channel with its open
+// button, Test button and indicator square; the connection status, the two global buttons
+// and the fixed texts beside them. Its size is fixed. The timers are set up but left to the caller to
 // start, once the start-up has run.
 class FrmSpeakers : public QWidget, public Window {
   Q_OBJECT
@@ -51,10 +53,9 @@ class FrmSpeakers : public QWidget, public Window {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void createChannelRow(int channel);
-  void createRightColumn();
-  void createNotice();
-  void setFocusOrder();
+  // Holds on to the controls that the controller reaches.
+  void keep(const layout::Control& control, QWidget* widget);
+  void setFocusOrder(const std::map<int, QWidget*>& tabStops);
 
   std::array<QPushButton*, kChannelCount> btnOpen_{};
   std::array<QPushButton*, kChannelCount> Command1_{};

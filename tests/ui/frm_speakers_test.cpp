@@ -12,64 +12,29 @@
 #include <QTest>
 #include <vector>
 
+#include "layout/window_layout.h"
 #include "ui/indicator_square.h"
 
 namespace vardenkol {
 namespace {
 
-constexpr const char* kInfoText =
-    "Met dit programma kunnen een achttal geluiden worden afgespeeld over een achtkanaals "
-    "geluidskaart. Elk kanaal kan apart worden getriggerd met een serieel commando of via de "
-    "testknop. Rechts naast de testknop wordt de status van de sensor weergegeven, rood is "
-    "geactiveerd, groen is vrij. Wanneer een geluid wordt afgespeeld is dit paars of cyaan. "
-    "Als er geen verbinding is met de interface blijven al deze vlakken rood. Het "
-    "statusvenster rechtsboven geeft de status van de verbinding weer. Er kunnen nieuwe "
-    "geluiden worden geladen door op de knop links van de testknop te klikken. Alleen mono "
-    "wave files laden!!!";
-
-struct Control {
-  std::string name;
-  std::string kind;  // Qt class name
-  std::string parent;
-  QRect twips;
-  std::string caption;  // empty: not a fixed text
-  qreal points = 8.25;
-  bool bold = false;
-};
-
-constexpr const char* kWindow = "frmSpeakers";
-constexpr const char* kCheckingText = "Verbinding met de externe interface controleren...";
-constexpr const char* kConverterText =
-    "Deze twee kanalen alleen gebruiken met de speciale 5.1 naar 7.1 omvormer kabel voor de "
-    "SBLive 24-bit van Creative!";
-
-std::vector<Control> controls() {
-  std::vector<Control> table;
-  for (int i = 0; i < kChannelCount; ++i) {
-    const std::string index = "(" + std::to_string(i) + ")";
-    const std::string row = "Frame" + index;
-    const std::string title = "Kanaal " + std::to_string(i + 1);
-    table.push_back({row, "QGroupBox", kWindow, {120, 720 * i, 3975, 735}, title});
-    table.push_back(
-        {"btnOpen" + index, "QPushButton", row, {120, 240, 1935, 375}, "Open nieuw geluid..."});
-    table.push_back({"Command1" + index, "QPushButton", row, {2280, 240, 975, 375}, "Test"});
-    table.push_back(
-        {"Sensor" + index, "vardenkol::IndicatorSquare", row, {3480, 240, 375, 375}, ""});
+const char* QtClass(layout::Role role) {
+  switch (role) {
+    case layout::Role::ChannelFrame:
+    case layout::Role::Frame:
+      return "QGroupBox";
+    case layout::Role::OpenButton:
+    case layout::Role::TestButton:
+    case layout::Role::TestRunButton:
+    case layout::Role::SaveButton:
+      return "QPushButton";
+    case layout::Role::Square:
+      return "vardenkol::IndicatorSquare";
+    case layout::Role::Status:
+    case layout::Role::Text:
+      return "QLabel";
   }
-  const std::vector<Control> rest = {
-      {"Frame2", "QGroupBox", kWindow, {4200, 0, 3375, 735}, "Status", 8.25, true},
-      {"Status", "QLabel", "Frame2", {120, 240, 3015, 495}, kCheckingText},
-      {"test", "QPushButton", kWindow, {4200, 840, 1335, 375}, "Test kanalen"},
-      {"Opslaan", "QPushButton", kWindow, {5640, 840, 1935, 375}, "Instellingen opslaan", 9.75},
-      {"Frame4", "QGroupBox", kWindow, {4200, 1200, 3375, 3255}, "Info", 8.25, true},
-      {"Label3", "QLabel", "Frame4", {120, 240, 3135, 3015}, kInfoText},
-      {"Frame1", "QGroupBox", kWindow, {4200, 4440, 3375, 1335}, "Over kanaal 7 en 8", 8.25, true},
-      {"Label1", "QLabel", "Frame1", {120, 240, 2775, 975}, kConverterText, 9.75},
-      {"Frame3", "QGroupBox", kWindow, {120, 5760, 7455, 975}, ""},
-      {"Label2", "QLabel", "Frame3", {120, 240, 7095, 615}, ""},
-  };
-  table.insert(table.end(), rest.begin(), rest.end());
-  return table;
+  return "";
 }
 
 QString caption(const QWidget& widget) {
@@ -79,40 +44,32 @@ QString caption(const QWidget& widget) {
   return {};
 }
 
-class ControlLayout : public testing::TestWithParam<Control> {
- protected:
+// The window as its layout gives it, control by control.
+TEST(FrmSpeakers, BuildsEveryControlOfItsLayoutInItsParentPlaceCaptionAndFont) {
   FrmSpeakers window;
-};
-
-TEST_P(ControlLayout, HasItsParentPlaceCaptionAndFont) {
-  const Control& expected = GetParam();
-  const auto found = window.findChildren<QWidget*>(QString::fromStdString(expected.name));
-  ASSERT_EQ(found.size(), 1);
-  const QWidget& control = *found.front();
-
-  EXPECT_EQ(control.metaObject()->className(), expected.kind);
-  EXPECT_EQ(control.parentWidget()->objectName().toStdString(), expected.parent);
-  const QRect& t = expected.twips;
-  EXPECT_EQ(control.geometry(), QRect(t.x() / 15, t.y() / 15, t.width() / 15, t.height() / 15));
-  if (!expected.caption.empty()) {
+  const layout::Window& speakers = layout::Speakers();
+  ASSERT_EQ(window.findChildren<QWidget*>(QString(), Qt::FindChildrenRecursively).size(),
+            static_cast<qsizetype>(speakers.controls.size()));
+  for (const layout::Control& expected : speakers.controls) {
+    SCOPED_TRACE(expected.name);
+    const auto found = window.findChildren<QWidget*>(QString::fromStdString(expected.name));
+    ASSERT_EQ(found.size(), 1);
+    const QWidget& control = *found.front();
+    EXPECT_STREQ(control.metaObject()->className(), QtClass(expected.role));
+    const std::string parent = expected.parent == layout::kNoParent
+                                   ? "frmSpeakers"
+                                   : speakers.controls.at(expected.parent).name;
+    EXPECT_EQ(control.parentWidget()->objectName().toStdString(), parent);
+    const layout::Rect place = layout::Pixels(expected.twips);
+    EXPECT_EQ(control.geometry(), QRect(place.left, place.top, place.width, place.height));
     EXPECT_EQ(caption(control).toStdString(), expected.caption);
-  }
-  if (expected.kind != "vardenkol::IndicatorSquare") {
-    EXPECT_EQ(control.font().family(), "MS Sans Serif");
-    EXPECT_EQ(control.font().pointSizeF(), expected.points);
-    EXPECT_EQ(control.font().bold(), expected.bold);
+    if (expected.role != layout::Role::Square) {
+      EXPECT_EQ(control.font().family(), "MS Sans Serif");
+      EXPECT_EQ(control.font().pointSizeF(), expected.font.points);
+      EXPECT_EQ(control.font().bold(), expected.font.bold);
+    }
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(EveryControl, ControlLayout, testing::ValuesIn(controls()),
-                         [](const testing::TestParamInfo<Control>& info) {
-                           std::string name;  // "Frame(2)" as Frame_2, apart from Frame2
-                           for (char c : info.param.name) {
-                             if (c == '(') name += '_';
-                             if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-                           }
-                           return name;
-                         });
 
 TEST(FrmSpeakers, LabelsWrapAtWordsFromTheTopLeftOverTheirFrame) {
   FrmSpeakers window;
