@@ -12,8 +12,8 @@
 #include "bass.h"
 #include "core/failure.h"
 #include "file_bytes.h"
-#include "temporary_directory.h"
 #include "stand_in_record.h"
+#include "temporary_directory.h"
 #include "text/windows_error.h"
 
 namespace {
@@ -65,9 +65,9 @@ TEST_F(WindowsBassLibraryTest, LoadsFromAFolderOfAnyName) {
 TEST_F(WindowsBassLibraryTest, HandsSoundPathsOverAsUtf16) {
   const std::filesystem::path standIn = folder_ / L"stand-in" / L"bass.dll";
   std::filesystem::create_directory(standIn.parent_path());
-  std::filesystem::copy_file(BuiltLibrary().parent_path().parent_path() / L"stand-ins" /
-                                 L"windows" / L"bass.dll",
-                             standIn);
+  std::filesystem::copy_file(
+      BuiltLibrary().parent_path().parent_path() / L"stand-ins" / L"windows" / L"bass.dll",
+      standIn);
   BassLibrary library;
   library.load(Utf8Of(standIn));
   const HMODULE module = GetModuleHandleW(standIn.c_str());

@@ -12,6 +12,7 @@
 #include "core/failure.h"
 #include "file_bytes.h"
 #include "temporary_directory.h"
+#include "text/windows_error.h"
 
 namespace {
 
@@ -60,14 +61,16 @@ class WindowsSettingsFileTest : public testing::Test {
 };
 
 TEST_F(WindowsSettingsFileTest, StoresTheAnsiCodePageAndReadsBackUtf8) {
-  if (GetACP() != 1252) GTEST_SKIP() << "the expected bytes are Windows-1252's; ACP is " << GetACP();
+  if (GetACP() != 1252)
+    GTEST_SKIP() << "the expected bytes are Windows-1252's; ACP is " << GetACP();
   Fields fields = kNoSounds;
   fields[0] = "C:\\Geluiden\\caf\xc3\xa9, \"oud\".wav";  // é, a comma and quotes
-  fields[3] = "D:\\\xe2\x82\xac.wav";                     // the euro sign, 0x80 in 1252
+  fields[3] = "D:\\\xe2\x82\xac.wav";                    // the euro sign, 0x80 in 1252
   WindowsSettingsFile(path()).writeFields(fields);
 
-  std::string expected = "\"C:\\Geluiden\\caf\xe9, \"oud\".wav\"\r\n\" \"\r\n\" \"\r\n"
-                         "\"D:\\\x80.wav\"\r\n";
+  std::string expected =
+      "\"C:\\Geluiden\\caf\xe9, \"oud\".wav\"\r\n\" \"\r\n\" \"\r\n"
+      "\"D:\\\x80.wav\"\r\n";
   for (int i = 4; i < vardenkol::kChannelCount; ++i) expected += "\" \"\r\n";
   EXPECT_EQ(ReadBytes(file_), expected);
   EXPECT_EQ(WindowsSettingsFile(path()).readFields(),
@@ -81,7 +84,8 @@ TEST_F(WindowsSettingsFileTest, RefusesWhatTheFileCannotHoldAndLeavesItAsItWas) 
     const char* reason;
   };
   const Case cases[] = {
-      {"C:\\\xe6\x97\xa5\xe6\x9c\xac.wav", "bevat een teken dat de codetabel van Windows niet kan opslaan."},
+      {"C:\\\xe6\x97\xa5\xe6\x9c\xac.wav",
+       "bevat een teken dat de codetabel van Windows niet kan opslaan."},
       {"C:\\a\r.wav", "bevat een regeleinde of een nulteken."},
       {"C:\\a\n.wav", "bevat een regeleinde of een nulteken."},
       {"C:\\a\r\nb.wav", "bevat een regeleinde of een nulteken."},
@@ -123,13 +127,8 @@ TEST_F(WindowsSettingsFileTest, ReplacingKeepsAttributesAndRefusesAReadOnlyFile)
       EXPECT_EQ(failure, "");
       EXPECT_NE(ReadBytes(file_), kNoSoundsBytes);
     } else {
-      char access[256] = {};
-      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                     ERROR_ACCESS_DENIED, 0, access, sizeof access, nullptr);
-      std::string reason = access;
-      while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
       EXPECT_EQ(failure, "De instellingen konden niet worden opgeslagen in " + path() + ": " +
-                             path() + ": " + reason);
+                             path() + ": " + vardenkol::SystemErrorText(ERROR_ACCESS_DENIED));
       EXPECT_EQ(ReadBytes(file_), kNoSoundsBytes);
     }
     EXPECT_EQ(GetFileAttributesW(file_.c_str()), before);
