@@ -47,8 +47,15 @@ class OnAServer : public ControllerTest {
   }
 
   void start() {
-    ASSERT_NO_THROW(real.Form_Load());
-    ASSERT_TRUE(real.initialised()) << (boxes.shown.empty() ? "" : boxes.shown[0].text);
+    ASSERT_NO_THROW(real.Form_Load()) << startUpTold();
+    ASSERT_TRUE(real.initialised()) << startUpTold();
+  }
+
+  // What the start-up said, for a start that failed.
+  std::string startUpTold() const {
+    std::string told = boxes.shown.empty() ? "no box" : "box: " + boxes.shown[0].text;
+    for (const JournalLine& line : journal.lines) told += "\n" + line.text;
+    return told;
   }
 
   // Fast ticks a second apart on the controller's clock until `done`; false when it never is.
