@@ -75,6 +75,9 @@ extern "C" {
 #define BASS_MEMBER_LEFT 0x10000000    /* left member, or centre */
 #define BASS_MEMBER_RIGHT 0x20000000   /* right member, or LFE */
 
+/* BASS_StreamCreateFile flag, Windows only: `file` is a UTF-16 path (const wchar_t*). */
+#define BASS_UNICODE 0x80000000u
+
 /* The version BASS_GetVersion returns: 2.1. */
 #define BASS_VERSION 0x00010002
 
@@ -115,7 +118,7 @@ BASS_API int BASS_Free(void);
 BASS_API int BASS_ErrorGetCode(void);
 
 /* Creates an idle stream of the WAV file at the path `file` (8-bit text, the system's
- * encoding), mixed down to mono and played at the device rate on the one speaker that
+ * encoding; on Windows UTF-16 with BASS_UNICODE in `flags`), mixed down to mono and played at the device rate on the one speaker that
  * `flags` names. `mem`, `offset` and `length` must be 0 (the whole file).
  * Returns the stream handle, or 0 with BASS_ERR_NOT_INITIALISED, BASS_ERR_ILLEGAL_PARAMETER (other
  * flags or arguments), BASS_ERR_NO_SUCH_SPEAKER (the device lacks that speaker),

@@ -8,7 +8,8 @@ namespace {
 constexpr std::size_t input_chunk_frames = 1024;
 }
 
-std::unique_ptr<Decoder> Decoder::open(const char* path, std::uint32_t device_rate, int& error) {
+std::unique_ptr<Decoder> Decoder::open(const SoundPath& path, std::uint32_t device_rate,
+                                       int& error) {
   auto file = SoundFile::open(path, error);
   if (!file) return nullptr;
   SRC_STATE* resampler = nullptr;

@@ -17,7 +17,8 @@ namespace bass {
 class Decoder {
  public:
   // On failure returns null and sets `error` to a BASS code.
-  static std::unique_ptr<Decoder> open(const char* path, std::uint32_t device_rate, int& error);
+  static std::unique_ptr<Decoder> open(const SoundPath& path, std::uint32_t device_rate,
+                                       int& error);
   ~Decoder();
   Decoder(const Decoder&) = delete;
   Decoder& operator=(const Decoder&) = delete;

@@ -4,15 +4,23 @@
 
 #include <cstddef>
 #include <memory>
+#include <variant>
 #include <vector>
 
 namespace bass {
+
+// Where a sound file is: 8-bit text in the system's encoding, or on Windows UTF-16 too.
+#ifdef _WIN32
+using SoundPath = std::variant<const char*, const wchar_t*>;
+#else
+using SoundPath = std::variant<const char*>;
+#endif
 
 // A WAV file open for reading through libsndfile, delivered as mono frames at its own rate.
 class SoundFile {
  public:
   // Opens the WAV file at `path`; on failure returns null and sets `error` to a BASS code.
-  static std::unique_ptr<SoundFile> open(const char* path, int& error);
+  static std::unique_ptr<SoundFile> open(const SoundPath& path, int& error);
   ~SoundFile();
   SoundFile(const SoundFile&) = delete;
   SoundFile& operator=(const SoundFile&) = delete;

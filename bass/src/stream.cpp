@@ -35,7 +35,7 @@ bool same_start(std::uint64_t packed, std::uint32_t start) {
 
 }  // namespace
 
-std::unique_ptr<Stream> Stream::open(const char* path, std::uint32_t device_rate,
+std::unique_ptr<Stream> Stream::open(const SoundPath& path, std::uint32_t device_rate,
                                      std::size_t head_frames, int& error) {
   auto decoder = Decoder::open(path, device_rate, error);
   if (!decoder) return nullptr;

@@ -22,7 +22,7 @@ class Stream {
  public:
   // Decodes the first `head_frames` at the device rate now (a file no longer is held whole).
   // On failure returns null and sets `error` to a BASS code.
-  static std::unique_ptr<Stream> open(const char* path, std::uint32_t device_rate,
+  static std::unique_ptr<Stream> open(const SoundPath& path, std::uint32_t device_rate,
                                       std::size_t head_frames, int& error);
 
   // Program's thread. Starts from the beginning unless playing; false when it was playing.

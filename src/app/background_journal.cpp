@@ -5,25 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <utility>
-
-#include "core/local_time.h"
 
 namespace vardenkol {
 namespace {
-
-const char* PriorityWord(Priority priority) {
-  switch (priority) {
-    case Priority::Error:
-      return "error: ";
-    case Priority::Warning:
-      return "warning: ";
-    case Priority::Info:
-      break;
-  }
-  return "";
-}
 
 int PollTimeout(const RepeatCollapse& repeats) {
   const auto due = repeats.nextDue();
@@ -34,16 +19,6 @@ int PollTimeout(const RepeatCollapse& repeats) {
 }
 
 }  // namespace
-
-std::string FormatLine(Priority priority, const std::string& text, bool toJournald,
-                       std::chrono::system_clock::time_point at) {
-  if (toJournald) return "<" + std::to_string(static_cast<int>(priority)) + ">" + OneLine(text);
-  const auto millis =
-      std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count() % 1000;
-  char fraction[8];
-  std::snprintf(fraction, sizeof fraction, ".%03d ", static_cast<int>(millis));
-  return DateAndTimeOfDay(at) + fraction + PriorityWord(priority) + OneLine(text);
-}
 
 BackgroundJournal::BackgroundJournal(int output, int foreign, ServiceNotifier& notifier)
     : output_(output),
@@ -125,9 +100,7 @@ void BackgroundJournal::writeQueued(std::string& pending) {
       lines_.pop_front();
       pending = std::move(entry.line);
       if (entry.droppedAfter > 0) {
-        pending += FormatLine(Priority::Warning,
-                              std::to_string(entry.droppedAfter) +
-                                  " journal lines dropped: standard error was too slow",
+        pending += FormatLine(Priority::Warning, DroppedLines(entry.droppedAfter),
                               output_.toJournald(), std::chrono::system_clock::now()) +
                    "\n";
       }

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "app/journal_line.h"
 #include "app/journal_output.h"
 #include "app/repeat_collapse.h"
 #include "app/service_notifier.h"
@@ -67,9 +68,5 @@ class BackgroundJournal : public Journal {
   bool stopping_ = false;
   std::thread lineWriter_;
 };
-
-// One line as it goes out: "<4>text" to journald, else the local time and the text.
-std::string FormatLine(Priority priority, const std::string& text, bool toJournald,
-                       std::chrono::system_clock::time_point at);
 
 }  // namespace vardenkol

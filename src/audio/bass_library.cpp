@@ -2,16 +2,23 @@
 
 #include <thread>
 
-#include "audio/default_output.h"
 #include "audio/sound_file_access.h"
 #include "core/failure.h"
+
+#ifdef _WIN32
+#include "text/windows_text.h"
+#else
+#include "audio/default_output.h"
+#endif
 
 namespace vardenkol {
 
 namespace {
 
+#ifndef _WIN32
 // A server that does not answer within this is taken as none; the next return asks again.
 constexpr std::chrono::seconds kSinkPatience(2);
+#endif
 
 template <typename Function>
 void Bind(const SharedLibrary& library, const char* name, Function& function) {
@@ -62,7 +69,13 @@ int BassLibrary::BASS_ErrorGetCode() {
 }
 
 std::uint32_t BassLibrary::BASS_StreamCreateFile(const std::string& path, std::uint32_t flags) {
+#ifdef _WIN32
+  // As UTF-16, so that a path with any character reaches the file, whatever the code page.
+  const std::wstring wide = Wide(path);
+  return calls().streamCreateFile(0, wide.c_str(), 0, 0, flags | BASS_UNICODE);
+#else
   return calls().streamCreateFile(0, path.c_str(), 0, 0, flags);
+#endif
 }
 
 bool BassLibrary::BASS_StreamFree(std::uint32_t handle) {
@@ -92,6 +105,10 @@ std::optional<OutputReport> BassLibrary::outputReport() {
 }
 
 std::future<std::optional<SinkLayout>> BassLibrary::askSinkLayout() {
+#ifdef _WIN32
+  // The library plays through WASAPI's default device: no sound server to ask.
+  return AudioLibrary::askSinkLayout();
+#else
   std::promise<std::optional<SinkLayout>> answer;
   std::future<std::optional<SinkLayout>> future = answer.get_future();
   // Detached, so that neither a later question nor the program's end waits for a server
@@ -106,6 +123,7 @@ std::future<std::optional<SinkLayout>> BassLibrary::askSinkLayout() {
                                 JoinedPositions(output.positions), IsSevenOne(output.positions)});
   }).detach();
   return future;
+#endif
 }
 
 std::string BassLibrary::whyFileRefused(const std::string& path) {

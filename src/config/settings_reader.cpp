@@ -1,17 +1,3 @@
-// How settings.dat is read. The save writes `"path"` CR LF per channel; anything else on disk
-// (an edited file, a damaged one) is read so that no channel ever gets another channel's path
-// or a part of one:
-//  - A line ends at LF; one CR before it (or before the end of the file) is dropped.
-//  - A line with a double quote: the field is the text between its first and its last double
-//    quote, so a saved path that itself holds quotes reads back whole. Text before the first
-//    and after the last quote is ignored. With a single quote, the field is the rest of the line.
-//  - A line without a double quote is the field as it stands (spaces and commas included).
-//  - An empty line is an empty field: each line keeps its own channel.
-//  - A field holding a NUL byte or a CR is empty (no path has one, and the save refuses them);
-//    other bytes pass unchanged.
-//  - A line longer than kMaxSettingsLineLength is an empty field; the rest of it is skipped.
-//  - The last line counts without a line end; a read error drops the line it interrupts and
-//    ends the reading. Lines after the eighth are not read.
 #include "config/settings_reader.h"
 
 #include <fcntl.h>
@@ -20,102 +6,25 @@
 
 #include <cerrno>
 
-#include "core/channel_count.h"
-
 namespace vardenkol {
-
-namespace {
-
-// An open file read byte by byte through a buffer.
-class ByteSource {
- public:
-  explicit ByteSource(int fd) : fd_(fd) {}
-  ByteSource(const ByteSource&) = delete;
-  ByteSource& operator=(const ByteSource&) = delete;
-  ~ByteSource() { ::close(fd_); }
-
-  // The next byte, or -1 at the end of the file or on a read error.
-  int next() {
-    if (position_ == size_ && !refill()) return -1;
-    return static_cast<unsigned char>(buffer_[position_++]);
-  }
-  bool failed() const { return failed_; }
-
- private:
-  bool refill() {
-    for (;;) {
-      const ssize_t count = ::read(fd_, buffer_.data(), buffer_.size());
-      if (count < 0 && errno == EINTR) continue;
-      if (count < 0) failed_ = true;
-      if (count <= 0) return false;
-      position_ = 0;
-      size_ = static_cast<std::size_t>(count);
-      return true;
-    }
-  }
-
-  int fd_;
-  std::string buffer_ = std::string(64 * 1024, '\0');
-  std::size_t position_ = 0;
-  std::size_t size_ = 0;
-  bool failed_ = false;
-};
-
-enum class Line { None, Read, TooLong };
-
-Line ReadLine(ByteSource& source, std::string& text) {
-  text.clear();
-  bool any = false;
-  bool tooLong = false;
-  for (int byte = source.next(); byte != '\n'; byte = source.next()) {
-    if (byte < 0) {
-      if (source.failed() || !any) return Line::None;
-      break;
-    }
-    any = true;
-    if (text.size() < kMaxSettingsLineLength + 1) {
-      text.push_back(static_cast<char>(byte));  // one more than allowed, for a CR to drop
-    } else {
-      tooLong = true;
-    }
-  }
-  if (!text.empty() && text.back() == '\r') text.pop_back();
-  if (tooLong || text.size() > kMaxSettingsLineLength) return Line::TooLong;
-  return Line::Read;
-}
-
-std::string FieldOf(const std::string& line) {
-  const std::size_t first = line.find('"');
-  const std::size_t last = line.rfind('"');
-  std::string field;
-  if (first == std::string::npos) {
-    field = line;
-  } else if (last == first) {
-    field = line.substr(first + 1);
-  } else {
-    field = line.substr(first + 1, last - first - 1);
-  }
-  if (field.find_first_of(std::string("\0\r", 2)) != std::string::npos) field.clear();
-  return field;
-}
-
-}  // namespace
 
 std::optional<std::vector<std::string>> ReadSettingsFields(const std::string& path) {
   // Non-blocking, so that a FIFO standing in the file's place cannot hang the start-up.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
-  ByteSource source(fd);
   struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-
-  std::vector<std::string> fields;
-  std::string line;
-  while (fields.size() < static_cast<std::size_t>(kChannelCount)) {
-    const Line read = ReadLine(source, line);
-    if (read == Line::None) break;
-    fields.push_back(read == Line::TooLong ? std::string() : FieldOf(line));
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
   }
+  std::vector<std::string> fields = ParseSettingsFields([fd](char* buffer, std::size_t size) {
+    for (;;) {
+      const ssize_t count = ::read(fd, buffer, size);
+      if (count < 0 && errno == EINTR) continue;
+      return static_cast<std::ptrdiff_t>(count);
+    }
+  });
+  ::close(fd);
   return fields;
 }
 

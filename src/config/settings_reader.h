@@ -1,14 +1,12 @@
 #pragma once
 
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace vardenkol {
+#include "config/settings_format.h"
 
-// Longer lines are not taken as paths: no path is this long, and a line's memory stays bounded.
-inline constexpr std::size_t kMaxSettingsLineLength = 32 * 1024;
+namespace vardenkol {
 
 // The fields of the settings file at path, one a line, at most eight; nothing when it is
 // not a regular file that can be opened for reading.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ struct Rect {
 
 // A place in twips, in pixels at 96 dots per inch.
 Rect Pixels(const Rect& twips);
+
+// The two timers, which have no place in the window: the fast tick and the slow one.
+inline constexpr std::chrono::milliseconds kTimer1Period{50};
+inline constexpr std::chrono::milliseconds kTimer2Period{3000};
 
 inline constexpr const char* kFontFamily = "MS Sans Serif";
 inline constexpr double kFontPoints = 8.25;

@@ -29,6 +29,34 @@ QString DeviceName(const std::string& path) {
   return error ? QString() : QString::fromLocal8Bit(device.string());
 }
 
+QSerialPort::Parity QtParity(LineSettings::Parity parity) {
+  switch (parity) {
+    case LineSettings::Parity::None:
+      return QSerialPort::NoParity;
+    case LineSettings::Parity::Even:
+      return QSerialPort::EvenParity;
+    case LineSettings::Parity::Odd:
+      return QSerialPort::OddParity;
+    case LineSettings::Parity::Mark:
+      return QSerialPort::MarkParity;
+    case LineSettings::Parity::Space:
+      return QSerialPort::SpaceParity;
+  }
+  return QSerialPort::NoParity;
+}
+
+QSerialPort::StopBits QtStopBits(LineSettings::StopBits stopBits) {
+  switch (stopBits) {
+    case LineSettings::StopBits::One:
+      return QSerialPort::OneStop;
+    case LineSettings::StopBits::OneAndHalf:
+      return QSerialPort::OneAndHalfStop;
+    case LineSettings::StopBits::Two:
+      return QSerialPort::TwoStop;
+  }
+  return QSerialPort::OneStop;
+}
+
 }  // namespace
 
 ComPort::ComPort(std::string programDirectory) : programDirectory_(std::move(programDirectory)) {
@@ -106,9 +134,9 @@ void ComPort::open() {
   if (device.isEmpty()) throw Failure("De COMpoort " + portName() + " is niet gevonden.");
   port_.setPortName(device);
   port_.setBaudRate(settings_.baudRate);
-  port_.setParity(settings_.parity);
-  port_.setDataBits(settings_.dataBits);
-  port_.setStopBits(settings_.stopBits);
+  port_.setParity(QtParity(settings_.parity));
+  port_.setDataBits(static_cast<QSerialPort::DataBits>(settings_.dataBits));
+  port_.setStopBits(QtStopBits(settings_.stopBits));
   port_.setFlowControl(QSerialPort::NoFlowControl);
   if (!port_.open(QIODevice::ReadWrite)) {
     switch (port_.error()) {

@@ -23,33 +23,33 @@ std::optional<int> ParseNumber(const std::string& field) {
   return value;
 }
 
-std::optional<QSerialPort::Parity> ParseParity(const std::string& field) {
+std::optional<LineSettings::Parity> ParseParity(const std::string& field) {
   if (field.size() != 1) return std::nullopt;
   switch (field[0]) {
     case 'N':
     case 'n':
-      return QSerialPort::NoParity;
+      return LineSettings::Parity::None;
     case 'E':
     case 'e':
-      return QSerialPort::EvenParity;
+      return LineSettings::Parity::Even;
     case 'O':
     case 'o':
-      return QSerialPort::OddParity;
+      return LineSettings::Parity::Odd;
     case 'M':
     case 'm':
-      return QSerialPort::MarkParity;
+      return LineSettings::Parity::Mark;
     case 'S':
     case 's':
-      return QSerialPort::SpaceParity;
+      return LineSettings::Parity::Space;
     default:
       return std::nullopt;
   }
 }
 
-std::optional<QSerialPort::StopBits> ParseStopBits(const std::string& field) {
-  if (field == "1") return QSerialPort::OneStop;
-  if (field == "1.5") return QSerialPort::OneAndHalfStop;
-  if (field == "2") return QSerialPort::TwoStop;
+std::optional<LineSettings::StopBits> ParseStopBits(const std::string& field) {
+  if (field == "1") return LineSettings::StopBits::One;
+  if (field == "1.5") return LineSettings::StopBits::OneAndHalf;
+  if (field == "2") return LineSettings::StopBits::Two;
   return std::nullopt;
 }
 
@@ -59,14 +59,14 @@ std::optional<LineSettings> ParseLineSettings(const std::string& text) {
   const std::vector<std::string> fields = SplitFields(text);
   if (fields.size() != 4) return std::nullopt;
   const std::optional<int> baudRate = ParseNumber(fields[0]);
-  const std::optional<QSerialPort::Parity> parity = ParseParity(fields[1]);
+  const std::optional<LineSettings::Parity> parity = ParseParity(fields[1]);
   const std::optional<int> dataBits = ParseNumber(fields[2]);
-  const std::optional<QSerialPort::StopBits> stopBits = ParseStopBits(fields[3]);
+  const std::optional<LineSettings::StopBits> stopBits = ParseStopBits(fields[3]);
   if (!baudRate || *baudRate <= 0 || !parity || !dataBits || *dataBits < 5 || *dataBits > 8 ||
       !stopBits) {
     return std::nullopt;
   }
-  return LineSettings{*baudRate, *parity, static_cast<QSerialPort::DataBits>(*dataBits), *stopBits};
+  return LineSettings{*baudRate, *parity, *dataBits, *stopBits};
 }
 
 }  // namespace vardenkol

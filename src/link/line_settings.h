@@ -1,17 +1,20 @@
 #pragma once
 
-#include <QSerialPort>
 #include <optional>
 #include <string>
 
 namespace vardenkol {
 
-// The line settings of a serial port as written in the text "19200,N,8,1".
+// The line settings of a serial port as written in the text "19200,N,8,1", free of any
+// port class, so that each platform's port sets its own line up from them.
 struct LineSettings {
-  qint32 baudRate = 19200;
-  QSerialPort::Parity parity = QSerialPort::NoParity;
-  QSerialPort::DataBits dataBits = QSerialPort::Data8;
-  QSerialPort::StopBits stopBits = QSerialPort::OneStop;
+  enum class Parity { None, Even, Odd, Mark, Space };
+  enum class StopBits { One, OneAndHalf, Two };
+
+  int baudRate = 19200;
+  Parity parity = Parity::None;
+  int dataBits = 8;
+  StopBits stopBits = StopBits::One;
 };
 
 // Baud rate, parity (N, E, O, M or S), data bits (5 to 8) and stop bits (1, 1.5 or 2),

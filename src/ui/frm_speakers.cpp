@@ -77,8 +77,8 @@ FrmSpeakers::FrmSpeakers()
   }
   setFocusOrder(tabStops);
 
-  Timer1.setInterval(kTimer1Period);
-  Timer2.setInterval(kTimer2Period);
+  Timer1.setInterval(layout::kTimer1Period);
+  Timer2.setInterval(layout::kTimer2Period);
 }
 
 void FrmSpeakers::keep(const layout::Control& control, QWidget* widget) {

@@ -3,7 +3,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
-#include <chrono>
 #include <map>
 
 #include "core/channel_count.h"
@@ -25,9 +24,6 @@ class FrmSpeakers : public QWidget, public Window {
   Q_OBJECT
 
  public:
-  static constexpr std::chrono::milliseconds kTimer1Period{50};
-  static constexpr std::chrono::milliseconds kTimer2Period{3000};
-
   FrmSpeakers();
 
   QPushButton* btnOpen(int channel) const { return btnOpen_.at(channel); }

@@ -5,21 +5,24 @@
 namespace vardenkol {
 namespace {
 
+using Parity = LineSettings::Parity;
+using StopBits = LineSettings::StopBits;
+
 struct ValidCase {
   const char* text;
-  qint32 baudRate;
-  QSerialPort::Parity parity;
-  QSerialPort::DataBits dataBits;
-  QSerialPort::StopBits stopBits;
+  int baudRate;
+  LineSettings::Parity parity;
+  int dataBits;
+  LineSettings::StopBits stopBits;
 };
 
 TEST(LineSettingsTest, ParsesEveryField) {
   const ValidCase cases[] = {
-      {"19200,N,8,1", 19200, QSerialPort::NoParity, QSerialPort::Data8, QSerialPort::OneStop},
-      {"9600,e,7,2", 9600, QSerialPort::EvenParity, QSerialPort::Data7, QSerialPort::TwoStop},
-      {"300,O,5,1.5", 300, QSerialPort::OddParity, QSerialPort::Data5, QSerialPort::OneAndHalfStop},
-      {"115200,M,6,1", 115200, QSerialPort::MarkParity, QSerialPort::Data6, QSerialPort::OneStop},
-      {"1200,S,8,1", 1200, QSerialPort::SpaceParity, QSerialPort::Data8, QSerialPort::OneStop},
+      {"19200,N,8,1", 19200, Parity::None, 8, StopBits::One},
+      {"9600,e,7,2", 9600, Parity::Even, 7, StopBits::Two},
+      {"300,O,5,1.5", 300, Parity::Odd, 5, StopBits::OneAndHalf},
+      {"115200,M,6,1", 115200, Parity::Mark, 6, StopBits::One},
+      {"1200,S,8,1", 1200, Parity::Space, 8, StopBits::One},
   };
   for (const ValidCase& c : cases) {
     SCOPED_TRACE(c.text);
