@@ -1,6 +1,5 @@
-# The Windows build, cross-built here with MinGW-w64: the audio library, the controller's core
-# and the library's tests, which run under wine. The program's window needs a Qt for Windows,
-# which Debian does not ship.
+# The Windows build, cross-built here with MinGW-w64: the audio library, the program on
+# Win32's own window (Debian ships no Qt for Windows) and the tests, which run under wine.
 
 # libsndfile and libsamplerate from Debian's own sources, built once into this tree.
 set(VARDENKOL_WINDOWS_LIBRARIES ${CMAKE_BINARY_DIR}/windows-libraries)
@@ -25,6 +24,8 @@ add_subdirectory(src/layout)
 add_subdirectory(src/audio)
 add_subdirectory(src/link)
 add_subdirectory(src/config)
+add_subdirectory(src/winui)
+add_subdirectory(src/app)
 
 include(CTest)
 if(BUILD_TESTING)

@@ -118,8 +118,9 @@ BASS_API int BASS_Free(void);
 BASS_API int BASS_ErrorGetCode(void);
 
 /* Creates an idle stream of the WAV file at the path `file` (8-bit text, the system's
- * encoding; on Windows UTF-16 with BASS_UNICODE in `flags`), mixed down to mono and played at the device rate on the one speaker that
- * `flags` names. `mem`, `offset` and `length` must be 0 (the whole file).
+ * encoding; on Windows UTF-16 when `flags` holds BASS_UNICODE), mixed down to mono and played
+ * at the device rate on the one speaker that `flags` names. `mem`, `offset` and `length` must
+ * be 0 (the whole file).
  * Returns the stream handle, or 0 with BASS_ERR_NOT_INITIALISED, BASS_ERR_ILLEGAL_PARAMETER (other
  * flags or arguments), BASS_ERR_NO_SUCH_SPEAKER (the device lacks that speaker),
  * BASS_ERR_CANNOT_OPEN_FILE (missing or unreadable file, a directory), BASS_ERR_UNSUPPORTED_FILE

@@ -13,7 +13,8 @@ namespace {
 std::string SystemReason(DWORD error) {
   std::string reason = SystemErrorText(error);
   if (!reason.empty() && reason.back() == '.') reason.pop_back();
-  if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+  if (!reason.empty())
+    reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
   return reason;
 }
 

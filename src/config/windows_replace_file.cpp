@@ -55,8 +55,8 @@ HANDLE CreateBeside(const std::string& target, DWORD attributes, std::wstring& n
   std::random_device random;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     name = Wide(target + ".new-" + std::to_string(random() % 1000000));
-    const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    attributes, nullptr);
+    const HANDLE file =
+        CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
     if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
   }
   return INVALID_HANDLE_VALUE;
@@ -110,12 +110,12 @@ void ReplaceFileContents(const std::string& path, std::string_view bytes,
     moved = ReplaceFileW(target.c_str(), file.path().c_str(), nullptr,
                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
     const DWORD error = GetLastError();
-    // Any other refusal leaves both files as they were; this one leaves the new file alone.
+    // Any other refusal leaves both files as they were; this one has removed the old file
+    // already and left the new one under its own name, to be moved in.
     if (!moved && error != ERROR_UNABLE_TO_MOVE_REPLACEMENT) fail(path, error);
   }
-  if (!moved &&
-      !MoveFileExW(file.path().c_str(), target.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!moved && !MoveFileExW(file.path().c_str(), target.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     fail(path, GetLastError());
   }
   file.keep();

@@ -26,7 +26,8 @@ std::optional<std::vector<std::string>> WindowsSettingsFile::readFields() {
   }
   std::vector<std::string> fields = ParseSettingsFields([file](char* buffer, std::size_t size) {
     DWORD count = 0;
-    if (!ReadFile(file, buffer, static_cast<DWORD>(size), &count, nullptr)) return std::ptrdiff_t{-1};
+    if (!ReadFile(file, buffer, static_cast<DWORD>(size), &count, nullptr))
+      return std::ptrdiff_t{-1};
     return static_cast<std::ptrdiff_t>(count);
   });
   CloseHandle(file);

@@ -111,8 +111,9 @@ std::string WindowsComPort::input() {
   char buffer[4096];
   for (;;) {
     const std::size_t room =
-        inputLen_ > 0 ? std::min(sizeof buffer, static_cast<std::size_t>(inputLen_) - received.size())
-                      : sizeof buffer;
+        inputLen_ > 0
+            ? std::min(sizeof buffer, static_cast<std::size_t>(inputLen_) - received.size())
+            : sizeof buffer;
     if (room == 0) break;
     DWORD count = 0;
     if (!ReadFile(handle_, buffer, static_cast<DWORD>(room), &count, nullptr)) {
@@ -145,8 +146,8 @@ std::string WindowsComPort::refusalReason() const {
 void WindowsComPort::open() {
   if (handle_ != nullptr) return;
   const std::wstring device = Wide("\\\\.\\" + portName());
-  HANDLE port = CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE port = CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (port == INVALID_HANDLE_VALUE) {
     openError_ = GetLastError();
     switch (openError_) {

@@ -1,7 +1,8 @@
 #include "winui/win_open_file_dialog.h"
 
-#include <commdlg.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <commdlg.h>
 
 #include <vector>
 

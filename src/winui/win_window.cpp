@@ -12,9 +12,9 @@
 namespace vardenkol {
 namespace {
 
-// A fixed single border: minimise and close, no maximise, no resize.
-constexpr DWORD kWindowStyle =
-    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+// A fixed single border: minimise and close, no maximise, no resize. Its children are not
+// clipped out of its background: a frame draws only its line and caption over it.
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr UINT kRunPostedMessage = WM_APP + 1;
 constexpr UINT kDpiChangedMessage = 0x02E0;  // WM_DPICHANGED, Windows 8.1 and later
 constexpr UINT_PTR kTimer1 = 1;
@@ -29,20 +29,21 @@ ControlClass ClassOf(layout::Role role) {
   switch (role) {
     case layout::Role::ChannelFrame:
     case layout::Role::Frame:
+      // Unclipped by what it holds, so that its line shows through a label that reaches it.
       return {L"BUTTON", BS_GROUPBOX};
     case layout::Role::OpenButton:
     case layout::Role::TestButton:
     case layout::Role::TestRunButton:
     case layout::Role::SaveButton:
-      return {L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP};
+      return {L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP | WS_CLIPSIBLINGS};
     case layout::Role::Square:
-      return {kColourSquareClass, 0};
+      return {kColourSquareClass, WS_CLIPSIBLINGS};
     case layout::Role::Status:
     case layout::Role::Text:
       break;
   }
   // Left-aligned, broken at word boundaries, and every character shown as it is.
-  return {L"STATIC", SS_LEFT | SS_NOPREFIX};
+  return {L"STATIC", SS_LEFT | SS_NOPREFIX | WS_CLIPSIBLINGS};
 }
 
 bool IsFrame(layout::Role role) {
@@ -88,10 +89,12 @@ void WinSpeakersWindow::createControls(HINSTANCE instance) {
     const ControlClass kind = ClassOf(control.role);
     const auto id = static_cast<INT_PTR>(kFirstControlId + static_cast<int>(index));
     HWND created = CreateWindowExW(0, kind.name, Wide(control.caption).c_str(),
-                                   WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | kind.style, 0, 0, 0, 0,
-                                   window_, reinterpret_cast<HMENU>(id), instance, nullptr);
+                                   WS_CHILD | WS_VISIBLE | kind.style, 0, 0, 0, 0, window_,
+                                   reinterpret_cast<HMENU>(id), instance, nullptr);
     if (created == nullptr) throw Failure("The window's " + control.name + " could not be made.");
     controls_.push_back(created);
+    const bool text = control.role == layout::Role::Status || control.role == layout::Role::Text;
+    if (text && !control.filledBackground) seeThrough_.push_back(created);
     switch (control.role) {
       case layout::Role::OpenButton:
         btnOpen_.at(control.channel) = created;
@@ -222,6 +225,17 @@ void WinSpeakersWindow::setSensorColour(int channel, Colour colour) {
 
 void WinSpeakersWindow::setStatus(const std::string& text) {
   SetWindowTextW(Status_, Wide(text).c_str());
+  repaintBehind(Status_);
+}
+
+void WinSpeakersWindow::repaintBehind(HWND control) {
+  // A label that lets its background through does not erase its old text itself: the window
+  // and the frame under it draw again first, then the label.
+  RECT place;
+  GetWindowRect(control, &place);
+  MapWindowPoints(HWND_DESKTOP, window_, reinterpret_cast<POINT*>(&place), 2);
+  RedrawWindow(window_, &place, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 void WinSpeakersWindow::clicked(int controlId) {
@@ -288,10 +302,14 @@ LRESULT WinSpeakersWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ENDSESSION:
       if (wParam) events_.sessionEnding();
       return 0;
-    case WM_CTLCOLORSTATIC:
-      // Labels and frame captions on the window's own colour.
+    case WM_CTLCOLORSTATIC: {
+      // Text on what lies behind it, or on the window's own colour.
       SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
-      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+      const bool seeThrough = std::find(seeThrough_.begin(), seeThrough_.end(),
+                                        reinterpret_cast<HWND>(lParam)) != seeThrough_.end();
+      return reinterpret_cast<LRESULT>(seeThrough ? GetStockObject(NULL_BRUSH)
+                                                  : GetSysColorBrush(COLOR_BTNFACE));
+    }
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) {
         if (HWND focus = GetFocus(); focus != nullptr && IsChild(window_, focus)) focused_ = focus;

@@ -74,6 +74,7 @@ class WinSpeakersWindow : public Window {
   // inside it processes messages, and a timer's tick does not nest in itself.
   void tick(UINT_PTR timer);
   void runPosted();
+  void repaintBehind(HWND control);
 
   HWND window_ = nullptr;
   WindowEvents events_;
@@ -81,6 +82,7 @@ class WinSpeakersWindow : public Window {
   std::array<HWND, kChannelCount> btnOpen_{};
   std::array<HWND, kChannelCount> Sensor_{};
   HWND Status_ = nullptr;
+  std::vector<HWND> seeThrough_;  // labels without a background of their own
   std::map<std::pair<double, bool>, HFONT> fonts_;
   HWND focused_ = nullptr;  // the control that gets the focus back with the window
   bool shown_ = false;

@@ -4,7 +4,11 @@
 
 #include "stand_in_record.h"
 
+#ifdef _WIN32
+#define EXPORT __declspec(dllexport)
+#else
 #define EXPORT __attribute__((visibility("default")))
+#endif
 
 static struct StandInRecord record;
 
@@ -47,7 +51,11 @@ EXPORT uint32_t BASS_StreamCreateFile(int mem, const void* file, uint64_t offset
                                       uint32_t flags) {
   enter("BASS_StreamCreateFile");
   record.mem = mem;
-  strncpy(record.file, (const char*)file, sizeof record.file - 1);
+  if (flags & 0x80000000u) { /* BASS_UNICODE: a UTF-16 path */
+    wcsncpy(record.wide_file, (const wchar_t*)file, sizeof record.wide_file / sizeof(wchar_t) - 1);
+  } else {
+    strncpy(record.file, (const char*)file, sizeof record.file - 1);
+  }
   record.offset = offset;
   record.length = length;
   record.flags = flags;

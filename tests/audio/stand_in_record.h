@@ -3,6 +3,7 @@
 #define VARDENKOL_STAND_IN_RECORD_H
 
 #include <stdint.h>
+#include <wchar.h>
 
 struct StandInRecord {
   const char* call;
@@ -13,6 +14,7 @@ struct StandInRecord {
   const void* clsid;
   int mem;
   char file[256];
+  wchar_t wide_file[256]; /* Windows: the path given with BASS_UNICODE */
   uint64_t offset;
   uint64_t length;
   uint32_t handle;

@@ -211,17 +211,40 @@ TEST_P(CreateRefused, AsIllegalParameter) {
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERR_ILLEGAL_PARAMETER);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Api, CreateRefused,
-    testing::Values(BadCall{"FromMemory", 1, 0, 0, front_left},
-                    BadCall{"Offset", 0, 44, 0, front_left},
-                    BadCall{"Length", 0, 0, 100, front_left}, BadCall{"NoSpeaker", 0, 0, 0, 0},
-                    BadCall{"PairWithoutMember", 0, 0, 0, BASS_PAIR_FRONT},
-                    BadCall{"BothMembers", 0, 0, 0,
-                            BASS_PAIR_FRONT | BASS_MEMBER_LEFT | BASS_MEMBER_RIGHT},
-                    BadCall{"NoSuchPair", 0, 0, 0, 0x15000000},
-                    BadCall{"OtherFlag", 0, 0, 0, front_left | 0x4}),
-    [](const auto& info) { return info.param.name; });
+const BadCall bad_calls[] = {
+    BadCall{"FromMemory", 1, 0, 0, front_left},
+    BadCall{"Offset", 0, 44, 0, front_left},
+    BadCall{"Length", 0, 0, 100, front_left},
+    BadCall{"NoSpeaker", 0, 0, 0, 0},
+    BadCall{"PairWithoutMember", 0, 0, 0, BASS_PAIR_FRONT},
+    BadCall{"BothMembers", 0, 0, 0, BASS_PAIR_FRONT | BASS_MEMBER_LEFT | BASS_MEMBER_RIGHT},
+    BadCall{"NoSuchPair", 0, 0, 0, 0x15000000},
+    BadCall{"OtherFlag", 0, 0, 0, front_left | 0x4},
+#ifndef _WIN32  // UTF-16 paths are Windows's alone
+    BadCall{"UnicodePath", 0, 0, 0, front_left | BASS_UNICODE},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Api, CreateRefused, testing::ValuesIn(bad_calls),
+                         [](const auto& info) { return info.param.name; });
+
+#ifdef _WIN32
+// With BASS_UNICODE the path is UTF-16, so a name that the ANSI code page cannot hold still
+// reaches its file, and a refused one keeps its code.
+TEST_F(ApiSession, UnicodePathReachesAnyName) {
+  const std::filesystem::path sound = dir.path() / L"\u03a9-\u65e5-\u00e9.wav";
+  std::filesystem::rename(
+      write_sound(dir.file("a.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 48000, pattern(100)),
+      sound);
+  EXPECT_NE(BASS_StreamCreateFile(0, sound.c_str(), 0, 0, front_left | BASS_UNICODE), 0U)
+      << BASS_ErrorGetCode();
+  const std::filesystem::path refused[] = {dir.path() / L"\u03a9-weg.wav", dir.path()};
+  for (const std::filesystem::path& path : refused) {
+    EXPECT_EQ(BASS_StreamCreateFile(0, path.c_str(), 0, 0, front_left | BASS_UNICODE), 0U);
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERR_CANNOT_OPEN_FILE);
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace bass_test

@@ -1,0 +1,19 @@
+#include <windows.h>
+
+#include <vector>
+
+#include "app/program_directory.h"
+#include "text/windows_text.h"
+
+namespace vardenkol {
+
+std::string ProgramDirectory() {
+  // Room for the longest path Windows has.
+  std::vector<wchar_t> executable(32768);
+  const DWORD length =
+      GetModuleFileNameW(nullptr, executable.data(), static_cast<DWORD>(executable.size()));
+  const std::wstring path(executable.data(), length);
+  return Utf8(path.substr(0, path.find_last_of(L"\\/")));
+}
+
+}  // namespace vardenkol
