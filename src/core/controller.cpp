@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/channel_name.h"
+#include "core/file_names.h"
 #include "core/ignore_failure.h"
 
 namespace vardenkol {
@@ -18,7 +19,7 @@ void Controller::Form_Load() {
   PublishStatus();
 
   link_.PortStep();
-  IgnoreFailure([&] { std::filesystem::current_path(programDirectory_); });
+  IgnoreFailure([&] { std::filesystem::current_path(PathOf(programDirectory_)); });
   IgnoreFailure([&] { AudioDeviceStep(); });
   IgnoreFailure([&] { SettingsStep(); });
   bool everySoundLoaded = true;

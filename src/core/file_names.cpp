@@ -6,14 +6,29 @@
 namespace vardenkol {
 namespace {
 
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+constexpr const char* kSeparators = "\\/";
+#else
 constexpr char kSeparator = '/';
+constexpr const char* kSeparators = "/";
+#endif
 
 }  // namespace
+
+std::filesystem::path PathOf(const std::string& path) {
+#ifdef _WIN32
+  // A narrow path would be read in the ANSI code page; the controller's are UTF-8 there.
+  return std::filesystem::path(std::u8string(path.begin(), path.end()));
+#else
+  return std::filesystem::path(path);
+#endif
+}
 
 bool FileExists(const std::string& path) {
   if (path.empty()) return false;
   std::error_code error;
-  return std::filesystem::is_regular_file(std::filesystem::path(path), error);
+  return std::filesystem::is_regular_file(PathOf(path), error);
 }
 
 std::string RPP(const std::string& directory) {
@@ -22,7 +37,7 @@ std::string RPP(const std::string& directory) {
 }
 
 std::string FileNameOf(const std::string& path) {
-  const auto separator = path.find_last_of(kSeparator);
+  const auto separator = path.find_last_of(kSeparators);
   return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
