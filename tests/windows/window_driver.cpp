@@ -58,11 +58,20 @@ std::string Escaped(const std::string& text) {
   std::string escaped;
   for (const char c : text) {
     switch (c) {
-      case '\\': escaped += "\\\\"; break;
-      case '\t': escaped += "\\t"; break;
-      case '\r': escaped += "\\r"; break;
-      case '\n': escaped += "\\n"; break;
-      default: escaped += c;
+      case '\\':
+        escaped += "\\\\";
+        break;
+      case '\t':
+        escaped += "\\t";
+        break;
+      case '\r':
+        escaped += "\\r";
+        break;
+      case '\n':
+        escaped += "\\n";
+        break;
+      default:
+        escaped += c;
     }
   }
   return escaped;
@@ -76,7 +85,8 @@ std::string ClassOf(HWND window) {
 
 std::string TextOf(HWND window) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
   return Utf8(text);
 }
 
@@ -103,9 +113,8 @@ class Program {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                        0, nullptr, directory.c_str(),
-                        &startup, &started)) {
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        directory.c_str(), &startup, &started)) {
       return GetLastError();
     }
     CloseHandle(started.hThread);
@@ -229,8 +238,8 @@ std::string IconOf(HWND box) {
 
 std::string BoxText(HWND box) {
   for (HWND child : ChildrenOf(box)) {
-    if (ClassOf(child) == "Static" &&
-        (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON && !TextOf(child).empty()) {
+    if (ClassOf(child) == "Static" && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON &&
+        !TextOf(child).empty()) {
       return TextOf(child);
     }
   }
@@ -256,9 +265,8 @@ std::string Places(HWND main) {
     MapWindowPoints(HWND_DESKTOP, main, reinterpret_cast<POINT*>(&place), 2);
     std::ostringstream line;
     line << control.name << ' ' << std::lround(place.left / scale) << ' '
-         << std::lround(place.top / scale) << ' '
-         << std::lround((place.right - place.left) / scale) << ' '
-         << std::lround((place.bottom - place.top) / scale) << ';';
+         << std::lround(place.top / scale) << ' ' << std::lround((place.right - place.left) / scale)
+         << ' ' << std::lround((place.bottom - place.top) / scale) << ';';
     places += line.str();
   }
   return places;
@@ -284,7 +292,8 @@ std::string Serve(Program& program, const std::string& line) {
   }
   if (command == "box") {
     words >> milliseconds;
-    HWND box = WaitFor(std::chrono::milliseconds(milliseconds), [&] { return VisibleBox(program); });
+    HWND box =
+        WaitFor(std::chrono::milliseconds(milliseconds), [&] { return VisibleBox(program); });
     if (box == nullptr) return "box none";
     // Its text is set once it is shown; a moment lets it be drawn too.
     std::this_thread::sleep_for(200ms);
