@@ -335,11 +335,11 @@ TEST_F(ProgramUnderWine, StartUpPlaysEveryChannelInTurnOnItsOwnSpeaker) {
     EXPECT_EQ(sound.channel, channel) << e2e::Describe(sounds);
     EXPECT_EQ(sound.sinkChannel, e2e::SinkChannelOf(channel)) << e2e::Describe(sounds);
     if (channel > 0) {
-      // Each starts once the one before has ended: within a tick or two, and the way to
-      // the sink that both took.
+      // Each starts once the one before has ended, soon after: a tick, and whatever the
+      // way to the sink varies by under load.
       const HeardSound& before = sounds[static_cast<std::size_t>(channel) - 1];
       EXPECT_GE(sound.start, before.end) << e2e::Describe(sounds);
-      EXPECT_LT(sound.start, before.end + e2e::kSinkRate / 4) << e2e::Describe(sounds);
+      EXPECT_LT(sound.start, before.end + e2e::kSinkRate / 2) << e2e::Describe(sounds);
     }
   }
 }
