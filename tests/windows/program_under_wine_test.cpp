@@ -9,9 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
+#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -40,6 +39,10 @@ using test_windows::WineSession;
 // The box answers every "Ok?" after 4 s, so that the program asks twice before it hears.
 constexpr auto kAnswerDelay = 4000ms;
 constexpr double kSoundSeconds = 0.5;
+// A sound ends at a tenth of a second of silence on its speaker, so that a dropout on wine's
+// way to the sink splits none (the sink_dropouts benchmark counts those); the sounds these
+// tests tell apart stand on different speakers or further apart.
+constexpr std::size_t kEndingSilence = e2e::kSinkRate / 10;
 const std::string kProgram = "vardenkol-audio-control.exe";
 
 // A UTF-8 text in the ANSI code page that wine gives the prefix (1252), for the characters
@@ -238,7 +241,7 @@ std::string ProgramUnderWine::driverFailed;
 
 struct FatalStart {
   const char* name;
-  const char* bassDll;  // what stands in bass.dll's place: nullptr for nothing
+  const char* bassDll;  // the bytes in bass.dll's place: nullptr for no file, "" for the library
   bool withoutServer;   // no sound server, and so no device at all
   ShownBox box;
 };
@@ -295,7 +298,7 @@ TEST_F(ProgramUnderWine, AsksUntilTheInterfaceAnswersThenConfirmsOnceAndTellsEac
       vardenkol::testing::kChecking, vardenkol::testing::kNoAnswer, vardenkol::testing::kChecking,
       vardenkol::testing::kFound};
   ASSERT_GE(texts.size(), stages.size());
-  EXPECT_EQ(std::vector(texts.end() - 4, texts.end()), stages);
+  EXPECT_EQ(std::vector(texts.end() - static_cast<long>(stages.size()), texts.end()), stages);
   // Before the first question, only the text the window opened with.
   if (texts.size() > stages.size()) {
     EXPECT_EQ(texts.size(), stages.size() + 1);
@@ -328,7 +331,7 @@ TEST_F(ProgramUnderWine, StartUpPlaysEveryChannelInTurnOnItsOwnSpeaker) {
   directory.writeSounds();
   test_pulse::SinkRecording recording(*server);
   startShown(directory);
-  const std::vector<HeardSound> sounds = e2e::WaitForSounds(recording, 8, 30s);
+  const std::vector<HeardSound> sounds = e2e::WaitForSounds(recording, 8, 30s, kEndingSilence);
   ASSERT_EQ(sounds.size(), 8u) << e2e::Describe(sounds);
   for (int channel = 0; channel < e2e::kChannels; ++channel) {
     const HeardSound& sound = sounds[static_cast<std::size_t>(channel)];
@@ -354,13 +357,21 @@ TEST_F(ProgramUnderWine, AFrameAndATestButtonPlayTheirChannelsAndTheSquaresFollo
 
   test_pulse::SinkRecording recording(*server);
   // Kanaal 1 and Kanaal 3 active: their squares magenta while they play, the others green.
-  ASSERT_TRUE(box->sendMask(0x05));
+  const std::optional<e2e::Clock::time_point> sent = box->sendMask(0x05);
+  ASSERT_TRUE(sent);
   EXPECT_TRUE(shows(square(0), vardenkol::kMagenta));
   EXPECT_TRUE(shows(square(2), vardenkol::kMagenta));
   for (const int free : {1, 3, 4, 5, 6, 7}) EXPECT_TRUE(shows(square(free), vardenkol::kGreen));
   ASSERT_TRUE(box->sendMask(0x00));
-  const std::vector<HeardSound> fromFrame = e2e::WaitForSounds(recording, 2, 20s);
-  ASSERT_GE(fromFrame.size(), 2u) << e2e::Describe(fromFrame);
+  std::vector<HeardSound> fromFrame = e2e::WaitForSounds(recording, 2, 20s, kEndingSilence);
+  // What the sink still held from before the frame is not its.
+  std::erase_if(fromFrame,
+                [&](const HeardSound& sound) { return sound.start < recording.frame_at(*sent); });
+  for (const int active : {0, 2}) {
+    EXPECT_TRUE(std::any_of(fromFrame.begin(), fromFrame.end(), [&](const HeardSound& sound) {
+      return sound.channel == active;
+    })) << e2e::Describe(fromFrame);
+  }
   for (const HeardSound& sound : fromFrame) {
     EXPECT_TRUE(sound.channel == 0 || sound.channel == 2) << e2e::Describe(fromFrame);
     EXPECT_EQ(sound.sinkChannel, e2e::SinkChannelOf(sound.channel)) << e2e::Describe(fromFrame);
@@ -368,10 +379,11 @@ TEST_F(ProgramUnderWine, AFrameAndATestButtonPlayTheirChannelsAndTheSquaresFollo
   EXPECT_TRUE(everySquareShows(vardenkol::kGreen));
 
   // Kanaal 4's Test button: its square cyan while it plays, then green again.
-  const std::size_t heardBefore = e2e::FindSounds(recording.frames()).size();
+  const std::size_t heardBefore = e2e::FindSounds(recording.frames(), kEndingSilence).size();
   ASSERT_EQ(answerOf("click Command1(3)"), "1");
   EXPECT_TRUE(shows(square(3), vardenkol::kCyan));
-  const std::vector<HeardSound> all = e2e::WaitForSounds(recording, heardBefore + 1, 20s);
+  const std::vector<HeardSound> all =
+      e2e::WaitForSounds(recording, heardBefore + 1, 20s, kEndingSilence);
   ASSERT_EQ(all.size(), heardBefore + 1) << e2e::Describe(all);
   EXPECT_EQ(all.back().channel, 3) << e2e::Describe(all);
   EXPECT_EQ(all.back().sinkChannel, e2e::SinkChannelOf(3)) << e2e::Describe(all);
