@@ -32,8 +32,8 @@ void BoxDriver::run() {
     lock.lock();
     const std::string received = line_.readAvailable();
     if (!received.empty()) {
-      received_ += received;
-      box_.receive(received, Clock::now());
+      receptions_.push_back({Clock::now(), received});
+      box_.receive(received, receptions_.back().at);
     }
     const std::string due = box_.send(Clock::now());
     const std::size_t written = line_.write(due);
@@ -57,8 +57,14 @@ std::optional<Clock::time_point> BoxDriver::sendMask(std::uint8_t mask) {
 }
 
 std::string BoxDriver::received() const {
+  std::string received;
+  for (const Reception& reception : receptions()) received += reception.bytes;
+  return received;
+}
+
+std::vector<BoxDriver::Reception> BoxDriver::receptions() const {
   std::lock_guard lock(mutex_);
-  return received_;
+  return receptions_;
 }
 
 }  // namespace e2e

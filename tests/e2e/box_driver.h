@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "box_protocol.h"
 #include "com_link.h"
@@ -27,6 +28,8 @@ class BoxDriver {
   BoxDriver(const BoxDriver&) = delete;
   BoxDriver& operator=(const BoxDriver&) = delete;
 
+  // The pseudo-terminal the program opens as its serial port.
+  const std::string& linePath() const { return line_.slavePath(); }
   // Whether the program confirmed the handshake within `timeout`.
   bool waitConnected(std::chrono::milliseconds timeout);
   // Sets the sensors and waits for the first frame that carries them; returns when its last
@@ -34,6 +37,12 @@ class BoxDriver {
   std::optional<Clock::time_point> sendMask(std::uint8_t mask);
   // Everything the program has sent so far.
   std::string received() const;
+  // The same as it arrived: each piece with the time it was read.
+  struct Reception {
+    Clock::time_point at;
+    std::string bytes;
+  };
+  std::vector<Reception> receptions() const;
 
  private:
   void run();
@@ -43,7 +52,7 @@ class BoxDriver {
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   interface_sim::BoxProtocol box_;
-  std::string received_;
+  std::vector<Reception> receptions_;
   std::optional<Clock::time_point> maskSent_;
   bool stop_ = false;
   std::thread thread_;
