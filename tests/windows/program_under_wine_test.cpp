@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "box_driver.h"
+#include "child_process.h"
 #include "core/colour.h"
 #include "file_bytes.h"
 #include "layout/window_layout.h"
@@ -448,6 +449,43 @@ TEST_F(ProgramUnderWine, EveryControlStandsAtItsPlaceInAWindowOfFixedSize) {
   // The session's end runs the shutdown as a close does.
   ask("endsession");
   EXPECT_EQ(answerOf("exit 10000"), "0");
+}
+
+// What an installer unpacks, started with nothing else in place: the guide's first start,
+// whose test run names each speaker from the zip's own sounds.
+TEST_F(ProgramUnderWine, TheZipsProgramStartsAndItsTestRunWalksTheSpeakers) {
+  ASSERT_TRUE(fs::exists(VARDENKOL_WINDOWS_ZIP))
+      << VARDENKOL_WINDOWS_ZIP << " is missing: scripts/package-windows makes it";
+  const test_support::TemporaryDirectory unpacked("vardenkol-zip");
+  test_support::ChildProcess unzip({"unzip", "-q", VARDENKOL_WINDOWS_ZIP, "-d",
+                                    unpacked.path().string()},
+                                   {}, {});
+  ASSERT_EQ(unzip.stop(0, 30s), 0);
+  const fs::path folder = unpacked.path() / "Vardenkol Audio Control";
+
+  test_pulse::SinkRecording recording(*server);
+  ASSERT_NE(answerOf("start " + WindowsPath(folder / kProgram)).substr(0, 2), "0 ");
+  ASSERT_EQ(answerOf("window 30000"), "visible");
+  EXPECT_EQ(text("btnOpen(0)"), "kanaal-1-voor-links.wav");
+  EXPECT_EQ(text("btnOpen(7)"), "kanaal-8-zijkant-links.wav");
+
+  // Speech pauses between its words, so a speaker may be heard more than once: the order in
+  // which each is first heard is the test run's.
+  std::vector<std::size_t> speakers;
+  const bool walked = test_support::WaitUntil(
+      [&] {
+        speakers.clear();
+        for (const HeardSound& sound : e2e::FindSounds(recording.frames(), kEndingSilence)) {
+          if (std::find(speakers.begin(), speakers.end(), sound.sinkChannel) == speakers.end())
+            speakers.push_back(sound.sinkChannel);
+        }
+        return speakers.size() == static_cast<std::size_t>(e2e::kChannels);
+      },
+      60s, 200ms);
+  ASSERT_TRUE(walked) << speakers.size() << " speakers heard";
+  for (int channel = 0; channel < e2e::kChannels; ++channel) {
+    EXPECT_EQ(speakers[static_cast<std::size_t>(channel)], e2e::SinkChannelOf(channel));
+  }
 }
 
 // Last: the box's line goes with it.

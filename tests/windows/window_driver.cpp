@@ -278,8 +278,9 @@ std::string Serve(Program& program, const std::string& line) {
   words >> command;
   long long milliseconds = 0;
   if (command == "start") {
+    // The rest of the line, spaces and all.
     std::string exe;
-    words >> exe;
+    std::getline(words >> std::ws, exe);
     const DWORD error = program.start(Wide(exe));
     return error == ERROR_SUCCESS ? "start " + std::to_string(program.id())
                                   : "start 0 " + std::to_string(error);
