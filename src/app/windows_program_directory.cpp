@@ -8,8 +8,7 @@
 namespace vardenkol {
 
 std::string ProgramDirectory() {
-  // Room for the longest path Windows has.
-  std::vector<wchar_t> executable(32768);
+  std::vector<wchar_t> executable(kLongestPath);
   const DWORD length =
       GetModuleFileNameW(nullptr, executable.data(), static_cast<DWORD>(executable.size()));
   const std::wstring path(executable.data(), length);

@@ -76,20 +76,16 @@ ComPort::ComPort(std::string programDirectory) : programDirectory_(std::move(pro
 }
 
 void ComPort::setCommPort(int number) {
-  if (number < 1) throw Failure("Ongeldig COMpoortnummer: " + std::to_string(number));
-  number_ = number;
+  number_ = CheckedPortNumber(number);
   entry_.clear();
 }
 
 void ComPort::setSettings(const std::string& settings) {
-  const std::optional<LineSettings> parsed = ParseLineSettings(settings);
-  if (!parsed) throw Failure("Ongeldige instellingen voor de COMpoort: \"" + settings + "\"");
-  settings_ = *parsed;
+  settings_ = CheckedLineSettings(settings);
 }
 
 void ComPort::setInputLen(int length) {
-  if (length < 0) throw Failure("Ongeldige invoerlengte: " + std::to_string(length));
-  inputLen_ = length;
+  inputLen_ = CheckedInputLength(length);
 }
 
 bool ComPort::portOpen() const {

@@ -4,6 +4,8 @@
 #include <sstream>
 #include <vector>
 
+#include "core/failure.h"
+
 namespace vardenkol {
 namespace {
 
@@ -67,6 +69,22 @@ std::optional<LineSettings> ParseLineSettings(const std::string& text) {
     return std::nullopt;
   }
   return LineSettings{*baudRate, *parity, *dataBits, *stopBits};
+}
+
+LineSettings CheckedLineSettings(const std::string& text) {
+  const std::optional<LineSettings> parsed = ParseLineSettings(text);
+  if (!parsed) throw Failure("Ongeldige instellingen voor de COMpoort: \"" + text + "\"");
+  return *parsed;
+}
+
+int CheckedPortNumber(int number) {
+  if (number < 1) throw Failure("Ongeldig COMpoortnummer: " + std::to_string(number));
+  return number;
+}
+
+int CheckedInputLength(int length) {
+  if (length < 0) throw Failure("Ongeldige invoerlengte: " + std::to_string(length));
+  return length;
 }
 
 }  // namespace vardenkol

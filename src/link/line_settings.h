@@ -21,4 +21,10 @@ struct LineSettings {
 // separated by commas; nothing when the text is not of that form.
 std::optional<LineSettings> ParseLineSettings(const std::string& text);
 
+// What every port's setters take, each checked alike: throws Failure naming the value that
+// is out of its range.
+LineSettings CheckedLineSettings(const std::string& text);
+int CheckedPortNumber(int number);   // 1 or more
+int CheckedInputLength(int length);  // 0 or more: 0 reads everything there is
+
 }  // namespace vardenkol

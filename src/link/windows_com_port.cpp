@@ -75,19 +75,15 @@ WindowsComPort::~WindowsComPort() {
 }
 
 void WindowsComPort::setCommPort(int number) {
-  if (number < 1) throw Failure("Ongeldig COMpoortnummer: " + std::to_string(number));
-  number_ = number;
+  number_ = CheckedPortNumber(number);
 }
 
 void WindowsComPort::setSettings(const std::string& settings) {
-  const std::optional<LineSettings> parsed = ParseLineSettings(settings);
-  if (!parsed) throw Failure("Ongeldige instellingen voor de COMpoort: \"" + settings + "\"");
-  settings_ = *parsed;
+  settings_ = CheckedLineSettings(settings);
 }
 
 void WindowsComPort::setInputLen(int length) {
-  if (length < 0) throw Failure("Ongeldige invoerlengte: " + std::to_string(length));
-  inputLen_ = length;
+  inputLen_ = CheckedInputLength(length);
 }
 
 bool WindowsComPort::portOpen() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,9 @@ namespace vardenkol {
 
 // On Windows the controller's texts and paths are UTF-8; Windows's own calls take UTF-16,
 // and files of the system's kind hold the ANSI code page. These are the crossings.
+
+// Room for the longest path Windows has, in UTF-16 units with its NUL.
+inline constexpr std::size_t kLongestPath = 32768;
 
 std::wstring Wide(std::string_view utf8);
 std::string Utf8(std::wstring_view wide);

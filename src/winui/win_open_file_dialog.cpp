@@ -14,8 +14,7 @@
 namespace vardenkol {
 namespace {
 
-// Room for the longest path Windows has.
-constexpr DWORD kPathRoom = 32768;
+constexpr auto kPathRoom = static_cast<DWORD>(kLongestPath);
 
 std::wstring CurrentDirectory() {
   std::vector<wchar_t> directory(kPathRoom);
