@@ -17,11 +17,11 @@
 #include "audio/bass_library.h"
 #include "core/controller.h"
 #include "fakes.h"
-#include "link/com_port.h"
+#include "link/linux/com_port.h"
 #include "pty_pair.h"
 #include "pulse_server.h"
 #include "temporary_directory.h"
-#include "ui/qt_event_pump.h"
+#include "ui/linux/qt_event_pump.h"
 #include "wav_files.h"
 
 using namespace vardenkol;

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "config/settings_file.h"
+#include "config/linux/settings_file.h"
 #include "core/controller.h"
 #include "fakes.h"
 #include "invariant.h"

@@ -4,14 +4,14 @@
 #include <mutex>
 
 #include "bass.h"
-#include "engine.h"
-#include "guarded.h"
-#include "last_error.h"
-#include "output_report.h"
-#include "read_ahead_wait.h"
-#include "setup.h"
-#include "speaker.h"
-#include "underruns.h"
+#include "bass/engine.h"
+#include "bass/guarded.h"
+#include "bass/last_error.h"
+#include "bass/output_report.h"
+#include "bass/read_ahead_wait.h"
+#include "bass/setup.h"
+#include "bass/speaker.h"
+#include "bass/underruns.h"
 
 namespace bass {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gate.h"
-#include "output.h"
+#include "bass/gate.h"
+#include "bass/output.h"
 
 namespace bass {
 

@@ -1,4 +1,4 @@
-#include "decoder.h"
+#include "bass/decoder.h"
 
 #include "bass.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "sound_file.h"
+#include "bass/sound_file.h"
 
 namespace bass {
 

@@ -1,4 +1,4 @@
-#include "engine.h"
+#include "bass/engine.h"
 
 #include <algorithm>
 #include <cassert>
@@ -8,7 +8,7 @@
 #include <pthread.h>
 
 #include "bass.h"
-#include "clean_sample.h"
+#include "bass/clean_sample.h"
 
 namespace bass {
 

@@ -11,12 +11,12 @@
 #include <thread>
 #include <vector>
 
-#include "closable_renderer.h"
-#include "gate.h"
-#include "output.h"
-#include "read_ahead.h"
-#include "speaker.h"
-#include "stream.h"
+#include "bass/closable_renderer.h"
+#include "bass/gate.h"
+#include "bass/output.h"
+#include "bass/read_ahead.h"
+#include "bass/speaker.h"
+#include "bass/stream.h"
 
 namespace bass {
 

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "bass.h"
-#include "last_error.h"
+#include "bass/last_error.h"
 
 namespace bass {
 

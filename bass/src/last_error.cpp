@@ -1,4 +1,4 @@
-#include "last_error.h"
+#include "bass/last_error.h"
 
 namespace bass {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "speaker.h"
+#include "bass/speaker.h"
 
 namespace bass {
 

@@ -1,13 +1,13 @@
 // BASS_OutputReport: the output's state for the program's journal, read without waiting on
 // the output's thread.
 
-#include "output_report.h"
+#include "bass/output_report.h"
 
 #include <cstring>
 #include <string>
 
 #ifdef _WIN32
-#include "wasapi_output.h"
+#include "bass/windows/wasapi_output.h"
 #else
 #include <sched.h>
 
@@ -15,8 +15,8 @@
 #include <fstream>
 #endif
 
+#include "bass/guarded.h"
 #include "bass_report.h"
-#include "guarded.h"
 
 namespace bass {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "engine.h"
+#include "bass/engine.h"
 
 namespace bass {
 

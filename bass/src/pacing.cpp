@@ -1,4 +1,4 @@
-#include "pacing.h"
+#include "bass/pacing.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "read_ahead.h"
+#include "bass/read_ahead.h"
 
 #include <pthread.h>
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "stream.h"
+#include "bass/stream.h"
 
 namespace bass {
 

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "default_output.h"
-#include "output.h"
+#include "bass/default_output.h"
+#include "bass/output.h"
 
 namespace bass {
 

@@ -1,11 +1,11 @@
-#include "sound_file.h"
+#include "bass/sound_file.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 
 #include "bass.h"
-#include "clean_sample.h"
+#include "bass/clean_sample.h"
 
 namespace bass {
 

@@ -1,4 +1,4 @@
-#include "speaker.h"
+#include "bass/speaker.h"
 
 #include <array>
 

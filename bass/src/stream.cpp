@@ -1,4 +1,4 @@
-#include "stream.h"
+#include "bass/stream.h"
 
 #include <algorithm>
 

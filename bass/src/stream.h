@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "decoder.h"
+#include "bass/decoder.h"
 
 namespace bass {
 

@@ -6,9 +6,9 @@
 #include "core/failure.h"
 
 #ifdef _WIN32
-#include "text/windows_text.h"
+#include "text/windows/code_page.h"
 #else
-#include "audio/default_output.h"
+#include "audio/linux/default_sink.h"
 #endif
 
 namespace vardenkol {

@@ -3,27 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/path_syntax.h"
+
 namespace vardenkol {
-namespace {
-
-#ifdef _WIN32
-constexpr char kSeparator = '\\';
-constexpr const char* kSeparators = "\\/";
-#else
-constexpr char kSeparator = '/';
-constexpr const char* kSeparators = "/";
-#endif
-
-}  // namespace
-
-std::filesystem::path PathOf(const std::string& path) {
-#ifdef _WIN32
-  // A narrow path would be read in the ANSI code page; the controller's are UTF-8 there.
-  return std::filesystem::path(std::u8string(path.begin(), path.end()));
-#else
-  return std::filesystem::path(path);
-#endif
-}
 
 bool FileExists(const std::string& path) {
   if (path.empty()) return false;
@@ -32,12 +14,12 @@ bool FileExists(const std::string& path) {
 }
 
 std::string RPP(const std::string& directory) {
-  if (!directory.empty() && directory.back() == kSeparator) return directory;
-  return directory + kSeparator;
+  if (!directory.empty() && directory.back() == kPathSeparator) return directory;
+  return directory + kPathSeparator;
 }
 
 std::string FileNameOf(const std::string& path) {
-  const auto separator = path.find_last_of(kSeparators);
+  const auto separator = path.find_last_of(kPathSeparators);
   return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 

@@ -2,17 +2,14 @@
 
 #include <ctime>
 
+#include "core/local_calendar.h"
+
 namespace vardenkol {
 namespace {
 
 std::string Local(std::chrono::system_clock::time_point at, const char* format) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &seconds);  // Windows's own, with the arguments the other way round
-#else
-  localtime_r(&seconds, &local);
-#endif
+  const std::tm local = LocalCalendar(seconds);
   char text[32];
   const std::size_t length = std::strftime(text, sizeof text, format, &local);
   return std::string(text, length);

@@ -1,7 +1,7 @@
 // The journal on pipes of the test's own: one as its standard error, one as the descriptor 2
 // that the rest of the process writes to.
 
-#include "app/background_journal.h"
+#include "journal/linux/background_journal.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -15,8 +15,8 @@
 #include <regex>
 #include <sstream>
 
-#include "app/qt_messages.h"
 #include "environment.h"
+#include "journal/linux/qt_messages.h"
 #include "wait_until.h"
 
 namespace vardenkol {

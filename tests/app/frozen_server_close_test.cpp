@@ -13,12 +13,12 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/event_wiring.h"
 #include "audio/bass_library.h"
 #include "controller_fixture.h"
 #include "frozen_server.h"
 #include "sound_servers.h"
-#include "ui/frm_speakers.h"
+#include "ui/linux/event_wiring.h"
+#include "ui/linux/frm_speakers.h"
 #include "wav_files.h"
 
 namespace vardenkol::testing {

@@ -1,13 +1,13 @@
 // The order main starts the program in, on the real window and its timers.
 
-#include "app/program_start.h"
+#include "ui/linux/program_start.h"
 
 #include <gtest/gtest.h>
 
 #include <QEvent>
 
-#include "app/event_wiring.h"
 #include "controller_fixture.h"
+#include "ui/linux/event_wiring.h"
 
 namespace vardenkol::testing {
 namespace {

@@ -1,6 +1,6 @@
 // Lines of others that repeat, on a clock of the test's own.
 
-#include "app/repeat_collapse.h"
+#include "journal/repeat_collapse.h"
 
 #include <gtest/gtest.h>
 

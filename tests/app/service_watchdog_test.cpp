@@ -1,7 +1,7 @@
 // The watchdog's pings and the status line, received on a datagram socket in the service
 // manager's place; and a manager that never reads its socket.
 
-#include "app/service_watchdog.h"
+#include "service/linux/service_watchdog.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

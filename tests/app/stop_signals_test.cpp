@@ -1,6 +1,6 @@
 // Stop signals sent to this process, heard on the event loop.
 
-#include "app/stop_signals.h"
+#include "service/linux/stop_signals.h"
 
 #include <signal.h>
 #include <unistd.h>

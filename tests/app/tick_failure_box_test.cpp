@@ -9,9 +9,9 @@
 #include <QPointer>
 #include <QTest>
 
-#include "app/event_wiring.h"
 #include "controller_fixture.h"
-#include "ui/qt_message_boxes.h"
+#include "ui/linux/event_wiring.h"
+#include "ui/linux/qt_message_boxes.h"
 
 namespace vardenkol::testing {
 namespace {

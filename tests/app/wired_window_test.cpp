@@ -8,12 +8,12 @@
 #include <QTest>
 #include <fstream>
 
-#include "app/event_wiring.h"
-#include "config/settings_file.h"
+#include "config/linux/settings_file.h"
 #include "controller_fixture.h"
 #include "file_bytes.h"
 #include "next_modal.h"
-#include "ui/qt_open_file_dialog.h"
+#include "ui/linux/event_wiring.h"
+#include "ui/linux/qt_open_file_dialog.h"
 
 namespace vardenkol::testing {
 namespace {

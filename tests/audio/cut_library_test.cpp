@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "audio/bass_library.h"
-#include "audio/library_file.h"
+#include "audio/linux/library_file.h"
 #include "controller_fixture.h"
 #include "core/failure.h"
 #include "file_bytes.h"
@@ -88,9 +88,8 @@ class DamagedLibrary : public ControllerTest, public ::testing::WithParamInterfa
 
   const std::string library_path = (directory / "bass.dll").string();
   BassLibrary library;
-  Controller realController{directory.string(),
-                            Platform{window, boxes, dialog, port, library, settings, events, exit,
-                                     journal}};
+  Controller realController{directory.string(), Platform{window, boxes, dialog, port, library,
+                                                         settings, events, exit, journal}};
 };
 
 TEST_P(DamagedLibrary, IsRefusedBeforeItIsLoaded) {

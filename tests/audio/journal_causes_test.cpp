@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "audio/bass_library.h"
-#include "audio/pulse_connection.h"
+#include "audio/linux/pulse_connection.h"
 #include "controller_fixture.h"
 #include "core/output_watch.h"
 #include "sound_servers.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "bass/channel_map.h"
+#include "bass/linux/channel_map.h"
 
 namespace bass_test {
 namespace {

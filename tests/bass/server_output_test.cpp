@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "bass.h"
-#include "bass/alsa_output.h"
-#include "bass/pipewire_output.h"
+#include "bass/linux/alsa_output.h"
+#include "bass/linux/pipewire_output.h"
 #include "capture_session.h"
 #include "server_session.h"
 #include "sink_recording.h"

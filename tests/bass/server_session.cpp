@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "bass.h"
-#include "bass/alsa_output.h"
+#include "bass/linux/alsa_output.h"
 #include "bass_report.h"
 
 namespace bass_test {

@@ -16,7 +16,7 @@
 #include <sstream>
 
 #include "file_bytes.h"
-#include "link/port_refusal.h"
+#include "link/linux/port_refusal.h"
 #include "program_directory.h"
 #include "raw_pseudo_terminal.h"
 #include "sound_servers.h"

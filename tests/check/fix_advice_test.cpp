@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "link/port_refusal.h"
+#include "link/linux/port_refusal.h"
 #include "program_directory_checks.h"
 #include "session_checks.h"
 

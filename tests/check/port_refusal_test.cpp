@@ -1,6 +1,6 @@
 // Why a port is refused, as the journal and the installer's check tell it.
 
-#include "link/port_refusal.h"
+#include "link/linux/port_refusal.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "config/settings_file.h"
-#include "config/settings_reader.h"
+#include "config/linux/settings_file.h"
+#include "config/linux/settings_reader.h"
 #include "file_bytes.h"
 #include "temporary_directory.h"
 

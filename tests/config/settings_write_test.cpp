@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "config/settings_file.h"
+#include "config/linux/settings_file.h"
 #include "core/failure.h"
 #include "file_bytes.h"
 #include "temporary_directory.h"

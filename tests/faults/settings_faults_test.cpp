@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "config/settings_file.h"
+#include "config/linux/settings_file.h"
 #include "controller_fixture.h"
 #include "file_bytes.h"
 

@@ -1,4 +1,4 @@
-#include "link/com_port_path.h"
+#include "link/linux/com_port_path.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "link/com_port.h"
+#include "link/linux/com_port.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "controller_fixture.h"
-#include "link/com_port.h"
+#include "link/linux/com_port.h"
 #include "pty_pair.h"
 #include "status_texts.h"
 #include "wait_until.h"

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "ui/fonts.h"
+#include "ui/linux/fonts.h"
 
 // For every test that builds the window: its fonts as the program sets them.
 int main(int argc, char** argv) {

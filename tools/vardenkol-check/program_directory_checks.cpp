@@ -12,12 +12,12 @@
 
 #include "audio/bass_library.h"
 #include "audio/sound_file_access.h"
-#include "config/settings_file.h"
-#include "config/settings_reader.h"
+#include "config/linux/settings_file.h"
+#include "config/linux/settings_reader.h"
 #include "core/channel_count.h"
 #include "core/failure.h"
-#include "link/com_port.h"
-#include "link/port_refusal.h"
+#include "link/linux/com_port.h"
+#include "link/linux/port_refusal.h"
 
 namespace vardenkol::check {
 namespace {

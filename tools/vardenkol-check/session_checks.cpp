@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "bass.h"
-#include "link/port_refusal.h"
+#include "link/linux/port_refusal.h"
 
 namespace vardenkol::check {
 namespace {

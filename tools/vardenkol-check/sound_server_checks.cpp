@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "audio/default_output.h"
-#include "audio/pulse_connection.h"
+#include "audio/linux/default_sink.h"
+#include "audio/linux/pulse_connection.h"
 
 namespace vardenkol::check {
 namespace {

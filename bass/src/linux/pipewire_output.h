@@ -1,0 +1,13 @@
+#pragma once
+
+#include <optional>
+
+#include "bass/output.h"
+
+namespace bass {
+
+// Opens a playback stream on the session's PipeWire server as an Output; nothing when no
+// PipeWire server answers, so that another output can be tried.
+std::optional<OpenedOutput> open_pipewire_output(std::uint32_t rate, int channels);
+
+}  // namespace bass

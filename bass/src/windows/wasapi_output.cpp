@@ -1,0 +1,338 @@
+#include "bass/windows/wasapi_output.h"
+
+// clang-format off
+#include <windows.h>
+#include <audioclient.h>
+#include <avrt.h>
+#include <mmdeviceapi.h>
+// clang-format on
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+
+#include "bass.h"
+#include "bass/output_thread.h"
+#include "bass/pacing.h"
+
+namespace bass {
+
+namespace {
+
+// The mixer's frames go in 128-frame periods (2.7 ms at 48 kHz), four kept ahead at rest, as
+// on ALSA. The shared-mode engine takes a whole device period (10 ms by default) at each
+// event, which the pacing learns as its take and keeps on our side besides.
+constexpr std::size_t period_frames = 128;
+constexpr std::size_t queued_periods = 4;
+// Zero asks the shared-mode engine for the smallest buffer it grants.
+constexpr REFERENCE_TIME smallest_buffer = 0;
+// How long one wait for the device's event lasts before the pacing looks at it again.
+constexpr DWORD wait_slice_ms = 100;
+
+// KSDATAFORMAT_SUBTYPE_IEEE_FLOAT, spelt out so that no GUID library is needed.
+constexpr GUID ieee_float_subtype = {
+    0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+
+// Output threads registered with MMCSS now; one let go of but still ending may overlap the next.
+std::atomic<int> registered_output_threads{0};
+
+// COM for the library's own threads; the multithreaded apartment, so that the objects the
+// device thread opens are used from the output's thread as they are.
+class ComOnThisThread {
+ public:
+  ComOnThisThread() : ok_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
+  ~ComOnThisThread() {
+    if (ok_) CoUninitialize();
+  }
+  ComOnThisThread(const ComOnThisThread&) = delete;
+  ComOnThisThread& operator=(const ComOnThisThread&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  const bool ok_;
+};
+
+template <typename T>
+struct ComRelease {
+  void operator()(T* object) const { object->Release(); }
+};
+template <typename T>
+using ComPtr = std::unique_ptr<T, ComRelease<T>>;
+
+// Windows's slot order for 7.1 (KSAUDIO_SPEAKER_7POINT1_SURROUND) and stereo.
+std::vector<std::optional<Speaker>> layout_of(int channels) {
+  if (channels == 2) return {Speaker::front_left, Speaker::front_right};
+  return {Speaker::front_left, Speaker::front_right, Speaker::centre,    Speaker::lfe,
+          Speaker::rear_left,  Speaker::rear_right,  Speaker::side_left, Speaker::side_right};
+}
+
+WAVEFORMATEXTENSIBLE format_of(std::uint32_t rate, int channels) {
+  WAVEFORMATEXTENSIBLE format{};
+  format.Format.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
+  format.Format.nChannels = static_cast<WORD>(channels);
+  format.Format.nSamplesPerSec = rate;
+  format.Format.wBitsPerSample = 32;
+  format.Format.nBlockAlign = static_cast<WORD>(channels * sizeof(float));
+  format.Format.nAvgBytesPerSec = rate * format.Format.nBlockAlign;
+  format.Format.cbSize = sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX);
+  format.Samples.wValidBitsPerSample = 32;
+  format.dwChannelMask = channels == 2 ? KSAUDIO_SPEAKER_STEREO : KSAUDIO_SPEAKER_7POINT1_SURROUND;
+  format.SubFormat = ieee_float_subtype;
+  return format;
+}
+
+// Names the calling thread where Windows can (SetThreadDescription came with Windows 10 1607),
+// so that a debugger or a profiler shows which thread plays.
+void name_this_thread(const wchar_t* name) {
+  using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+  const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  if (kernel == nullptr) return;
+  const auto set = reinterpret_cast<SetDescription>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "SetThreadDescription")));
+  if (set != nullptr) set(GetCurrentThread(), name);
+}
+
+// Tells the output when the default render device for the console role changes: the stream
+// stays on the old device, so the output counts as lost and the engine opens the new one.
+class DefaultDeviceWatch final : public IMMNotificationClient {
+ public:
+  DefaultDeviceWatch(std::atomic<bool>& changed, HANDLE wake) : changed_(changed), wake_(wake) {}
+
+  HRESULT STDMETHODCALLTYPE OnDefaultDeviceChanged(EDataFlow flow, ERole role,
+                                                   LPCWSTR /*id*/) override {
+    if (flow == eRender && role == eConsole) {
+      changed_.store(true);
+      SetEvent(wake_);
+    }
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE OnDeviceStateChanged(LPCWSTR, DWORD) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnDeviceAdded(LPCWSTR) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnDeviceRemoved(LPCWSTR) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnPropertyValueChanged(LPCWSTR, const PROPERTYKEY) override {
+    return S_OK;
+  }
+
+  // Owned by the output, which unregisters it before it goes: no count to keep.
+  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    if (iid == __uuidof(IUnknown) || iid == __uuidof(IMMNotificationClient)) {
+      *object = static_cast<IMMNotificationClient*>(this);
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+
+ private:
+  std::atomic<bool>& changed_;
+  const HANDLE wake_;
+};
+
+// How a wait for the device ended.
+enum class Wait { ready, stopping, lost };
+
+// One initialised stream and the pacing of its frames, owned by the thread that plays it.
+class WasapiOutput {
+ public:
+  WasapiOutput(ComPtr<IMMDeviceEnumerator> enumerator, ComPtr<IAudioClient> client,
+               ComPtr<IAudioRenderClient> render, HANDLE event, int channels,
+               const Geometry& geometry)
+      : enumerator_(std::move(enumerator)),
+        client_(std::move(client)),
+        render_(std::move(render)),
+        event_(event),
+        channels_(channels),
+        geometry_(geometry),
+        watch_(default_changed_, event) {
+    enumerator_->RegisterEndpointNotificationCallback(&watch_);
+  }
+  ~WasapiOutput() {
+    close();
+    CloseHandle(event_);
+  }
+  WasapiOutput(const WasapiOutput&) = delete;
+  WasapiOutput& operator=(const WasapiOutput&) = delete;
+
+  std::vector<std::optional<Speaker>> layout() const { return layout_of(channels_); }
+
+  // The playing thread's body: mixes and writes until stopped or the device goes, then lets
+  // the stream go on this thread, inside its own COM.
+  void play(Renderer& renderer) {
+    name_this_thread(L"bass-output");
+    const ComOnThisThread com;
+    DWORD task = 0;
+    const HANDLE mmcss = AvSetMmThreadCharacteristicsW(L"Pro Audio", &task);
+    if (mmcss != nullptr) registered_output_threads.fetch_add(1);
+    renderer_ = &renderer;
+    run();
+    close();
+    if (mmcss != nullptr) {
+      AvRevertMmThreadCharacteristics(mmcss);
+      registered_output_threads.fetch_sub(1);
+    }
+  }
+  // Any thread.
+  void stop() {
+    stopping_.store(true);
+    SetEvent(event_);
+  }
+
+ private:
+  void close() {
+    if (!client_) return;
+    enumerator_->UnregisterEndpointNotificationCallback(&watch_);
+    client_->Stop();
+    render_.reset();
+    client_.reset();
+    enumerator_.reset();
+  }
+
+  void run() {
+    pacing_.emplace(geometry_, std::chrono::steady_clock::now());
+    Wait wait = Wait::ready;
+    while (wait == Wait::ready) {
+      wait = wait_for_room();
+      if (wait == Wait::ready) wait = write_period();
+    }
+    if (wait == Wait::lost) renderer_->device_lost();
+  }
+
+  // Shows the stream to the pacing and carries out its answers until it says to write.
+  Wait wait_for_room() {
+    while (!stopping_.load()) {
+      if (default_changed_.load()) return Wait::lost;
+      UINT32 padding = 0;
+      // Any failure here (AUDCLNT_E_DEVICE_INVALIDATED, AUDCLNT_E_SERVICE_NOT_RUNNING) ends
+      // this stream for good; the engine opens a new one.
+      if (FAILED(client_->GetCurrentPadding(&padding))) return Wait::lost;
+      const DeviceLook look{geometry_.buffer - std::min<std::size_t>(padding, geometry_.buffer),
+                            started_,
+                            started_ ? std::optional<std::int64_t>(padding) : std::nullopt};
+      const PacingAnswer answer = pacing_->next(look, std::chrono::steady_clock::now());
+      switch (answer.what) {
+        case PacingAnswer::Do::write:
+          return Wait::ready;
+        case PacingAnswer::Do::sleep:
+          // On the event, so that a stop or a change of device cuts the nap short.
+          WaitForSingleObject(event_, static_cast<DWORD>((answer.nap.count() + 999) / 1000));
+          break;
+        case PacingAnswer::Do::wait:
+          WaitForSingleObject(event_, wait_slice_ms);
+          break;
+        case PacingAnswer::Do::count_underrun:
+          renderer_->underrun();
+          break;
+        case PacingAnswer::Do::lost:
+          return Wait::lost;
+      }
+    }
+    return Wait::stopping;
+  }
+
+  // Mixed straight into the device's buffer, once the period is due.
+  Wait write_period() {
+    BYTE* data = nullptr;
+    const auto frames = static_cast<UINT32>(geometry_.period);
+    if (FAILED(render_->GetBuffer(frames, &data))) return Wait::lost;
+    renderer_->render(reinterpret_cast<float*>(data), geometry_.period);
+    if (FAILED(render_->ReleaseBuffer(frames, 0))) return Wait::lost;
+    pacing_->wrote(geometry_.period);
+    // Started on the first period, so that a start waits behind as few frames as can be.
+    if (!started_) {
+      if (FAILED(client_->Start())) return Wait::lost;
+      started_ = true;
+    }
+    return Wait::ready;
+  }
+
+  ComPtr<IMMDeviceEnumerator> enumerator_;
+  ComPtr<IAudioClient> client_;
+  ComPtr<IAudioRenderClient> render_;
+  const HANDLE event_;  // set by the device at each period, and by stop() and the watch
+  const int channels_;
+  const Geometry geometry_;
+  std::atomic<bool> default_changed_{false};
+  DefaultDeviceWatch watch_;
+  std::optional<Pacing> pacing_;  // the output thread's own
+  bool started_ = false;
+  std::atomic<bool> stopping_{false};
+  Renderer* renderer_ = nullptr;
+};
+
+// A thread left running inside bass.dll keeps it loaded for the rest of the process, so that
+// the program's FreeLibrary cannot pull the code from under it.
+void keep_library_loaded() {
+  HMODULE module = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                     reinterpret_cast<LPCWSTR>(&keep_library_loaded), &module);
+}
+
+}  // namespace
+
+OpenedOutput open_wasapi_output(std::uint32_t rate, int channels) {
+  if (channels != 2 && channels != 8) return {nullptr, BASS_ERR_DEVICE_FORMAT};
+  // Only the library's own threads open, so COM is never initialised on a caller's.
+  static thread_local const ComOnThisThread com;
+  if (!com.ok()) return {nullptr, BASS_ERR_NO_OUTPUT};
+
+  IMMDeviceEnumerator* enumerator_raw = nullptr;
+  if (FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
+                              __uuidof(IMMDeviceEnumerator),
+                              reinterpret_cast<void**>(&enumerator_raw)))) {
+    return {nullptr, BASS_ERR_NO_OUTPUT};
+  }
+  ComPtr<IMMDeviceEnumerator> enumerator(enumerator_raw);
+  IMMDevice* device_raw = nullptr;
+  if (FAILED(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, &device_raw))) {
+    return {nullptr, BASS_ERR_NO_OUTPUT};
+  }
+  const ComPtr<IMMDevice> device(device_raw);
+  IAudioClient* client_raw = nullptr;
+  if (FAILED(device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr,
+                              reinterpret_cast<void**>(&client_raw)))) {
+    return {nullptr, BASS_ERR_NO_OUTPUT};
+  }
+  ComPtr<IAudioClient> client(client_raw);
+
+  // No conversion asked for: a device whose mix has other channels refuses the format, as a
+  // device on Linux that cannot take 7.1.
+  const WAVEFORMATEXTENSIBLE format = format_of(rate, channels);
+  const HRESULT initialised =
+      client->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK,
+                         smallest_buffer, 0, &format.Format, nullptr);
+  if (initialised == AUDCLNT_E_UNSUPPORTED_FORMAT) {
+    return {nullptr, BASS_ERR_DEVICE_FORMAT};
+  }
+  if (FAILED(initialised)) return {nullptr, BASS_ERR_NO_OUTPUT};
+  UINT32 buffer = 0;
+  if (FAILED(client->GetBufferSize(&buffer))) return {nullptr, BASS_ERR_NO_OUTPUT};
+  const HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  if (event == nullptr) return {nullptr, BASS_ERR_NO_OUTPUT};
+  IAudioRenderClient* render_raw = nullptr;
+  if (FAILED(client->SetEventHandle(event)) ||
+      FAILED(client->GetService(__uuidof(IAudioRenderClient),
+                                reinterpret_cast<void**>(&render_raw)))) {
+    CloseHandle(event);
+    return {nullptr, BASS_ERR_NO_OUTPUT};
+  }
+  ComPtr<IAudioRenderClient> render(render_raw);
+  const Geometry geometry{
+      rate, period_frames, buffer,
+      std::clamp<std::size_t>(period_frames * queued_periods, period_frames, buffer)};
+  return {std::make_unique<OutputThread<WasapiOutput>>(
+              std::make_shared<WasapiOutput>(std::move(enumerator), std::move(client),
+                                             std::move(render), event, channels, geometry),
+              "WASAPI", keep_library_loaded),
+          BASS_NO_ERROR};
+}
+
+bool wasapi_output_real_time() {
+  return registered_output_threads.load() > 0;
+}
+
+}  // namespace bass

@@ -1,0 +1,72 @@
+// The Windows program: builds the window and the controller, wires every event to its entry
+// point, runs the start-up and then the message loop.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "audio/bass_library.h"
+#include "config/program_directory.h"
+#include "config/windows/settings_file.h"
+#include "core/controller.h"
+#include "core/file_names.h"
+#include "core/reporter.h"
+#include "journal/windows/background_journal.h"
+#include "link/windows/com_port.h"
+#include "ui/windows/dpi_scale.h"
+#include "ui/windows/event_wiring.h"
+#include "ui/windows/win_event_pump.h"
+#include "ui/windows/win_message_boxes.h"
+#include "ui/windows/win_open_file_dialog.h"
+#include "ui/windows/win_window.h"
+
+namespace {
+
+using namespace vardenkol;
+
+// Ends the process at once: nothing on the stack, and no destructor, runs after it. The
+// journal's last lines get a moment to go out, but a stuck standard error holds no stop up.
+class ProcessExit : public ProgramExit {
+ public:
+  explicit ProcessExit(WindowsJournal& journal) : journal_(journal) {}
+
+  [[noreturn]] void endProgram(int exitCode) override {
+    journal_.flush(std::chrono::milliseconds(500));
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+  }
+
+ private:
+  WindowsJournal& journal_;
+};
+
+}  // namespace
+
+int wmain() {
+  // Before any window exists, so that every one is drawn at its monitor's own scale.
+  DeclareDpiAwareness();
+  WindowsJournal journal;
+  const std::string programDirectory = ProgramDirectory();
+
+  WinSpeakersWindow window(GetModuleHandleW(nullptr));
+  WinMessageBoxes boxes(window);
+  WinEventPump events(window);
+  // The dialog's own refusal box is told in the journal as the controller's boxes are.
+  Reporter dialogReports(journal, boxes, events);
+  WinOpenFileDialog dialog(window, dialogReports);
+  WindowsComPort port;
+  BassLibrary audio;
+  WindowsSettingsFile settings(RPP(programDirectory) + "settings.dat");
+  ProcessExit exit(journal);
+  Controller controller(programDirectory, Platform{window, boxes, dialog, port, audio, settings,
+                                                   events, exit, journal});
+  ConnectEvents(window, controller);
+
+  // The start-up first, then the window, then the ticks, so that no tick runs inside the
+  // start-up's own boxes. A fatal start-up check ends the program before the window shows.
+  controller.Form_Load();
+  window.show();
+  window.startTimers();
+  events.run();
+}

@@ -1,0 +1,130 @@
+#include "journal/linux/background_journal.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace vardenkol {
+namespace {
+
+int PollTimeout(const RepeatCollapse& repeats) {
+  const auto due = repeats.nextDue();
+  if (!due) return -1;
+  const auto wait =
+      std::chrono::ceil<std::chrono::milliseconds>(*due - RepeatCollapse::Clock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(wait.count(), 0));
+}
+
+}  // namespace
+
+BackgroundJournal::BackgroundJournal(int output, int foreign, ServiceNotifier& notifier)
+    : output_(output),
+      foreign_(foreign),
+      wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      notifier_(notifier),
+      lineWriter_([this] { writeLines(); }) {}
+
+BackgroundJournal::~BackgroundJournal() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  (void)eventfd_write(wake_, 1);
+  lineWriter_.join();
+  ::close(wake_);
+  if (foreign_ >= 0) ::close(foreign_);
+}
+
+void BackgroundJournal::write(Priority priority, const std::string& line) {
+  enqueue(priority, line);
+  (void)eventfd_write(wake_, 1);
+}
+
+void BackgroundJournal::setStatus(const std::string& status) {
+  notifier_.setStatus(OneLine(status));
+}
+
+void BackgroundJournal::flush(std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  written_.wait_for(lock, limit, [this] { return lines_.empty() && idle_; });
+}
+
+void BackgroundJournal::enqueue(Priority priority, const std::string& line) {
+  std::string formatted =
+      FormatLine(priority, line, output_.toJournald(), std::chrono::system_clock::now()) + "\n";
+  std::lock_guard lock(mutex_);
+  if (lines_.size() < kQueueLimit) {
+    lines_.push_back({std::move(formatted)});
+  } else {
+    ++lines_.back().droppedAfter;
+  }
+}
+
+void BackgroundJournal::writeLines() {
+  std::string pending;  // the line going out: what standard error has not taken yet
+  std::string partial;  // what arrived on the foreign pipe since its last line break
+  bool foreignOpen = foreign_ >= 0;
+  RepeatCollapse repeats;
+  for (;;) {
+    writeQueued(pending);
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) return;
+    }
+    pollfd waits[] = {{wake_, POLLIN, 0},
+                      {foreignOpen ? foreign_ : -1, POLLIN, 0},
+                      {pending.empty() ? -1 : output_.descriptor(), POLLOUT, 0}};
+    if (::poll(waits, 3, PollTimeout(repeats)) < 0 && errno != EINTR) return;
+    eventfd_t ignored = 0;
+    if (waits[0].revents != 0) (void)eventfd_read(wake_, &ignored);
+    if (waits[1].revents != 0) foreignOpen = readForeign(partial, repeats);
+    for (const std::string& report : repeats.due(RepeatCollapse::Clock::now())) {
+      enqueue(Priority::Warning, report);
+    }
+  }
+}
+
+void BackgroundJournal::writeQueued(std::string& pending) {
+  for (;;) {
+    if (pending.empty()) {
+      std::lock_guard lock(mutex_);
+      idle_ = lines_.empty();
+      if (idle_) {
+        written_.notify_all();
+        return;
+      }
+      Entry entry = std::move(lines_.front());
+      lines_.pop_front();
+      pending = std::move(entry.line);
+      if (entry.droppedAfter > 0) {
+        pending += FormatLine(Priority::Warning, DroppedLines(entry.droppedAfter),
+                              output_.toJournald(), std::chrono::system_clock::now()) +
+                   "\n";
+      }
+    }
+    pending.erase(0, output_.write(pending));
+    if (!pending.empty()) return;
+  }
+}
+
+bool BackgroundJournal::readForeign(std::string& partial, RepeatCollapse& repeats) {
+  char buffer[4096];
+  const ssize_t got = ::read(foreign_, buffer, sizeof buffer);
+  if (got > 0) partial.append(buffer, static_cast<std::size_t>(got));
+  for (std::size_t end;
+       (end = partial.find('\n')) != std::string::npos || partial.size() >= kLongestForeignLine;) {
+    const bool whole = end < kLongestForeignLine;
+    const std::string line = partial.substr(0, whole ? end : kLongestForeignLine);
+    partial.erase(0, whole ? end + 1 : kLongestForeignLine);
+    if (!line.empty() && repeats.admit(line, RepeatCollapse::Clock::now())) {
+      enqueue(Priority::Warning, line);
+    }
+  }
+  // At its end every writer of descriptor 2 is gone.
+  return got > 0 || (got < 0 && (errno == EINTR || errno == EAGAIN));
+}
+
+}  // namespace vardenkol

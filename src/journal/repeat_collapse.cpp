@@ -1,0 +1,44 @@
+#include "journal/repeat_collapse.h"
+
+#include <algorithm>
+
+namespace vardenkol {
+
+bool RepeatCollapse::admit(const std::string& line, Clock::time_point now) {
+  const auto followed = lines_.find(line);
+  if (followed != lines_.end()) {
+    ++followed->second.repeats;
+    return false;
+  }
+  if (lines_.size() < kFollowedLines) lines_.emplace(line, Followed{now});
+  return true;
+}
+
+std::vector<std::string> RepeatCollapse::due(Clock::time_point now) {
+  std::vector<std::string> reports;
+  for (auto line = lines_.begin(); line != lines_.end();) {
+    Followed& followed = line->second;
+    if (now - followed.since < kReportEvery) {
+      ++line;
+    } else if (followed.repeats == 0) {
+      line = lines_.erase(line);
+    } else {
+      reports.push_back("repeated " + std::to_string(followed.repeats) +
+                        (followed.repeats == 1 ? " time" : " times") +
+                        " in the last minute: " + line->first);
+      followed = Followed{now};
+      ++line;
+    }
+  }
+  return reports;
+}
+
+std::optional<RepeatCollapse::Clock::time_point> RepeatCollapse::nextDue() const {
+  if (lines_.empty()) return std::nullopt;
+  const auto earliest = std::min_element(
+      lines_.begin(), lines_.end(),
+      [](const auto& a, const auto& b) { return a.second.since < b.second.since; });
+  return earliest->second.since + kReportEvery;
+}
+
+}  // namespace vardenkol

@@ -1,0 +1,514 @@
+// The Windows program end to end under wine: the real vardenkol-audio-control.exe in a
+// program directory of its own with bass.dll, heard at a private PulseAudio server's 7.1
+// sink, the interface box on a pseudo-terminal that the wine prefix names COM1, and its
+// windows read and pressed by window_driver.exe on an X display of the prefix's own. One
+// wine session (one prefix) serves the suite and starts the program once per case; the lost
+// line comes last, as the box's line goes with it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "box_driver.h"
+#include "child_process.h"
+#include "core/colour.h"
+#include "file_bytes.h"
+#include "layout/window_layout.h"
+#include "pulse_server.h"
+#include "sink_recording.h"
+#include "status_texts.h"
+#include "temporary_directory.h"
+#include "tones.h"
+#include "wait_until.h"
+#include "wine_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using e2e::HeardSound;
+using test_windows::WineSession;
+
+// The box answers every "Ok?" after 4 s, so that the program asks twice before it hears.
+constexpr auto kAnswerDelay = 4000ms;
+constexpr double kSoundSeconds = 0.5;
+// A sound ends at a tenth of a second of silence on its speaker, so that a dropout on wine's
+// way to the sink splits none (the sink_dropouts benchmark counts those); the sounds these
+// tests tell apart stand on different speakers or further apart.
+constexpr std::size_t kEndingSilence = e2e::kSinkRate / 10;
+const std::string kProgram = "vardenkol-audio-control.exe";
+
+// A UTF-8 text in the ANSI code page that wine gives the prefix (1252), for the characters
+// up to U+00FF that these tests use.
+std::string InAnsiCodePage(const std::string& utf8) {
+  std::string ansi;
+  for (std::size_t at = 0; at < utf8.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(utf8[at]);
+    if (byte < 0x80) {
+      ansi += utf8[at];
+    } else {
+      // Two bytes in UTF-8; 1252 holds these characters as their own number.
+      ansi += static_cast<char>(((byte & 0x03) << 6) | (utf8[++at] & 0x3F));
+    }
+  }
+  return ansi;
+}
+
+std::string WindowsPath(const fs::path& path) {
+  std::string windows = WineSession::windows_path(path);
+  std::replace(windows.begin(), windows.end(), '/', '\\');
+  return windows;
+}
+
+std::string Unescaped(const std::string& text) {
+  std::string plain;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] != '\\' || at + 1 == text.size()) {
+      plain += text[at];
+      continue;
+    }
+    const char escaped = text[++at];
+    plain += escaped == 'r' ? '\r' : escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped;
+  }
+  return plain;
+}
+
+// The Windows program's directory: the exe and bass.dll, and with `seconds` one sound per
+// channel named in settings.dat as the save writes it.
+class WindowsProgramDirectory {
+ public:
+  explicit WindowsProgramDirectory(const std::string& prefix = "vardenkol-wine")
+      : directory_(prefix) {
+    fs::copy_file(VARDENKOL_WINDOWS_PROGRAM, path() / kProgram);
+    fs::copy_file(VARDENKOL_WINDOWS_BASS_DLL, path() / "bass.dll");
+  }
+
+  const fs::path& path() const { return directory_.path(); }
+  std::string exe() const { return WindowsPath(path() / kProgram); }
+  fs::path settings() const { return path() / "settings.dat"; }
+
+  // The sound of channel i is `names[i]`; an empty name leaves the channel's file unmade.
+  // Returns settings.dat's bytes.
+  std::string writeSounds(const std::vector<std::string>& names) const {
+    std::string bytes;
+    for (std::size_t channel = 0; channel < names.size(); ++channel) {
+      const std::string name = names[channel].empty() ? "missing.wav" : names[channel];
+      if (!names[channel].empty()) {
+        e2e::WriteSound((path() / name).string(), static_cast<int>(channel), kSoundSeconds);
+      }
+      bytes += "\"" + InAnsiCodePage(WindowsPath(path() / name)) + "\"\r\n";
+    }
+    test_support::WriteBytes(settings(), bytes);
+    return bytes;
+  }
+  void writeSounds() const {
+    std::vector<std::string> names;
+    for (int channel = 0; channel < e2e::kChannels; ++channel)
+      names.push_back("kanaal" + std::to_string(channel + 1) + ".wav");
+    writeSounds(names);
+  }
+
+ private:
+  test_support::TemporaryDirectory directory_;
+};
+
+struct ShownBox {
+  std::string icon;
+  std::string caption;
+  std::string text;
+};
+
+class ProgramUnderWine : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!test_pulse::PulseServer::installed()) return;
+    server = new test_pulse::PulseServer;
+    lineHome = new test_support::TemporaryDirectory("vardenkol-wine-line");
+    box = new e2e::BoxDriver(lineHome->path(), kAnswerDelay);
+    try {
+      driver = new WineSession(VARDENKOL_WINDOW_DRIVER,
+                               {"--audio", "pulse", "--display", "--com1", box->linePath()},
+                               server->environment());
+    } catch (const test_windows::WineCannotRun& cannot) {
+      wineCannotRun = cannot.what();
+    } catch (const std::exception& error) {
+      driverFailed = error.what();
+    }
+  }
+  static void TearDownTestSuite() {
+    delete driver;
+    driver = nullptr;
+    delete box;
+    box = nullptr;
+    delete lineHome;
+    lineHome = nullptr;
+    delete server;
+    server = nullptr;
+  }
+
+  void SetUp() override {
+    if (server == nullptr) GTEST_SKIP() << "pulseaudio or parec is not installed";
+    if (!driverFailed.empty()) FAIL() << driverFailed;
+    if (driver == nullptr) GTEST_SKIP() << "wine cannot run here: " << wineCannotRun;
+  }
+  // The next case starts on a display without this one's windows.
+  void TearDown() override {
+    if (driver != nullptr && ask("exit 0") == "exit running") {
+      ask("close");
+      ask("exit 10000");
+    }
+  }
+
+  static std::string ask(const std::string& command,
+                         std::chrono::milliseconds patience = std::chrono::seconds(40)) {
+    return driver->ask(command, patience);
+  }
+  // The answer's words after the command's name.
+  static std::string answerOf(const std::string& command) {
+    const std::string answer = ask(command);
+    const auto space = answer.find(' ');
+    return space == std::string::npos ? "" : answer.substr(space + 1);
+  }
+
+  void start(const WindowsProgramDirectory& directory) {
+    const std::string started = answerOf("start " + directory.exe());
+    ASSERT_NE(started.substr(0, 2), "0 ") << "not started, error " << started;
+  }
+  void startShown(const WindowsProgramDirectory& directory) {
+    start(directory);
+    ASSERT_EQ(answerOf("window 30000"), "visible");
+  }
+  std::optional<ShownBox> waitForBox(std::chrono::milliseconds patience) {
+    const std::string answer = answerOf("box " + std::to_string(patience.count()));
+    const auto first = answer.find('\t');
+    if (first == std::string::npos) return std::nullopt;  // "box none": no box
+    const auto second = answer.find('\t', first + 1);
+    return ShownBox{answer.substr(0, first),
+                    Unescaped(answer.substr(first + 1, second - first - 1)),
+                    Unescaped(answer.substr(second + 1))};
+  }
+  std::string text(const std::string& control) { return Unescaped(answerOf("text " + control)); }
+  std::string colour(const std::string& control) { return answerOf("colour " + control); }
+  // Whether the control shows `expected` within `patience`.
+  bool shows(const std::string& control, vardenkol::Colour expected,
+             std::chrono::milliseconds patience = 10s) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%06x", expected);
+    return test_support::WaitUntil([&] { return colour(control) == hex; }, patience, 10ms);
+  }
+  bool everySquareShows(vardenkol::Colour expected) {
+    for (int channel = 0; channel < e2e::kChannels; ++channel)
+      if (!shows(square(channel), expected)) return false;
+    return true;
+  }
+  static std::string square(int channel) { return "Sensor(" + std::to_string(channel) + ")"; }
+
+  // Every text the status line shows until it reads `last`, each once in its turn.
+  std::vector<std::string> statusTextsUntil(const std::string& last,
+                                            std::chrono::milliseconds patience) {
+    std::vector<std::string> seen;
+    (void)test_support::WaitUntil(
+        [&] {
+          const std::string now = text("Status");
+          if (seen.empty() || seen.back() != now) seen.push_back(now);
+          return now == last;
+        },
+        patience, 20ms);
+    return seen;
+  }
+
+  static test_pulse::PulseServer* server;
+  static test_support::TemporaryDirectory* lineHome;
+  static e2e::BoxDriver* box;
+  static WineSession* driver;
+  static std::string wineCannotRun;
+  static std::string driverFailed;
+};
+
+test_pulse::PulseServer* ProgramUnderWine::server = nullptr;
+test_support::TemporaryDirectory* ProgramUnderWine::lineHome = nullptr;
+e2e::BoxDriver* ProgramUnderWine::box = nullptr;
+WineSession* ProgramUnderWine::driver = nullptr;
+std::string ProgramUnderWine::wineCannotRun;
+std::string ProgramUnderWine::driverFailed;
+
+struct FatalStart {
+  const char* name;
+  const char* bassDll;  // the bytes in bass.dll's place: nullptr for no file, "" for the library
+  bool withoutServer;   // no sound server, and so no device at all
+  ShownBox box;
+};
+
+TEST_F(ProgramUnderWine, EachFatalStartUpCheckShowsItsBoxThenEndsWithoutAWindow) {
+  const FatalStart starts[] = {
+      {"NoLibrary", nullptr, false, {"error", "BASS.DLL", "BASS.DLL does not exists"}},
+      {"NoLibraryInside",
+       "not a library\r\n",
+       false,
+       {"none", "Incorrect BASS.DLL", "BASS version 2.1 was not loaded"}},
+      {"NoDevice",
+       "",
+       true,
+       {"exclamation", "Error", "Can't initialize device\r\n\r\nError Code : "}},
+  };
+  for (const FatalStart& fatal : starts) {
+    SCOPED_TRACE(fatal.name);
+    WindowsProgramDirectory directory;
+    if (fatal.bassDll == nullptr) {
+      fs::remove(directory.path() / "bass.dll");
+    } else if (*fatal.bassDll != '\0') {
+      test_support::WriteBytes(directory.path() / "bass.dll", fatal.bassDll);
+    }
+    if (fatal.withoutServer) server->stop();
+    start(directory);
+    const std::optional<ShownBox> shown = waitForBox(30s);
+    if (fatal.withoutServer) server->start();
+    ASSERT_TRUE(shown) << "no box; the main window: " << answerOf("window 0");
+    EXPECT_EQ(shown->icon, fatal.box.icon);
+    EXPECT_EQ(shown->caption, fatal.box.caption);
+    if (fatal.withoutServer) {
+      // The library's code follows, a number of its own.
+      ASSERT_EQ(shown->text.rfind(fatal.box.text, 0), 0u) << shown->text;
+      const std::string code = shown->text.substr(fatal.box.text.size());
+      EXPECT_FALSE(code.empty());
+      EXPECT_EQ(code.find_first_not_of("-0123456789"), std::string::npos) << code;
+    } else {
+      EXPECT_EQ(shown->text, fatal.box.text);
+    }
+    EXPECT_NE(answerOf("window 0"), "visible");
+    EXPECT_EQ(answerOf("exit 0"), "running") << "ended before OK";
+    ASSERT_EQ(answerOf("ok"), "1");
+    EXPECT_EQ(answerOf("exit 10000"), "1");
+  }
+}
+
+TEST_F(ProgramUnderWine, AsksUntilTheInterfaceAnswersThenConfirmsOnceAndTellsEachStage) {
+  WindowsProgramDirectory directory;
+  const std::size_t before = box->receptions().size();
+  startShown(directory);
+  const std::vector<std::string> texts = statusTextsUntil(vardenkol::testing::kFound, 30s);
+  const std::vector<std::string> stages = {
+      vardenkol::testing::kChecking, vardenkol::testing::kNoAnswer, vardenkol::testing::kChecking,
+      vardenkol::testing::kFound};
+  ASSERT_GE(texts.size(), stages.size());
+  EXPECT_EQ(std::vector(texts.end() - static_cast<long>(stages.size()), texts.end()), stages);
+  // Before the first question, only the text the window opened with.
+  if (texts.size() > stages.size()) {
+    EXPECT_EQ(texts.size(), stages.size() + 1);
+    EXPECT_EQ(texts.front(), "Verbinding met de externe interface controleren...");
+  }
+  // Nothing more once confirmed, even after the next slow tick.
+  std::this_thread::sleep_for(3500ms);
+
+  std::string heard;
+  std::vector<e2e::Clock::time_point> arrived;  // when each byte did
+  const auto receptions = box->receptions();
+  for (std::size_t at = before; at < receptions.size(); ++at) {
+    heard += receptions[at].bytes;
+    arrived.insert(arrived.end(), receptions[at].bytes.size(), receptions[at].at);
+  }
+  ASSERT_EQ(heard, "Ok?Ok?Ok!");
+  // A question every 3 s; the confirmation after the 2 s wait of the attempt that heard.
+  const auto between = [&](std::size_t from, std::size_t to) {
+    return arrived[3 * to + 2] - arrived[3 * from + 2];
+  };
+  EXPECT_GT(between(0, 1), 2500ms);
+  EXPECT_LT(between(0, 1), 4500ms);
+  EXPECT_GT(between(1, 2), 1900ms);
+  EXPECT_LT(between(1, 2), 3500ms);
+  EXPECT_TRUE(everySquareShows(vardenkol::kGreen));
+}
+
+TEST_F(ProgramUnderWine, StartUpPlaysEveryChannelInTurnOnItsOwnSpeaker) {
+  WindowsProgramDirectory directory;
+  directory.writeSounds();
+  test_pulse::SinkRecording recording(*server);
+  startShown(directory);
+  const std::vector<HeardSound> sounds = e2e::WaitForSounds(recording, 8, 30s, kEndingSilence);
+  ASSERT_EQ(sounds.size(), 8u) << e2e::Describe(sounds);
+  for (int channel = 0; channel < e2e::kChannels; ++channel) {
+    const HeardSound& sound = sounds[static_cast<std::size_t>(channel)];
+    EXPECT_EQ(sound.channel, channel) << e2e::Describe(sounds);
+    EXPECT_EQ(sound.sinkChannel, e2e::SinkChannelOf(channel)) << e2e::Describe(sounds);
+    if (channel > 0) {
+      // Each starts once the one before has ended, soon after: a tick, and whatever the
+      // way to the sink varies by under load.
+      const HeardSound& before = sounds[static_cast<std::size_t>(channel) - 1];
+      EXPECT_GE(sound.start, before.end) << e2e::Describe(sounds);
+      EXPECT_LT(sound.start, before.end + e2e::kSinkRate / 2) << e2e::Describe(sounds);
+    }
+  }
+}
+
+TEST_F(ProgramUnderWine, AFrameAndATestButtonPlayTheirChannelsAndTheSquaresFollow) {
+  WindowsProgramDirectory directory;
+  directory.writeSounds();
+  startShown(directory);
+  ASSERT_EQ(statusTextsUntil(vardenkol::testing::kFound, 30s).back(), vardenkol::testing::kFound);
+  // The test run has played by now, and every square is green.
+  ASSERT_TRUE(everySquareShows(vardenkol::kGreen));
+
+  test_pulse::SinkRecording recording(*server);
+  // Kanaal 1 and Kanaal 3 active: their squares magenta while they play, the others green.
+  const std::optional<e2e::Clock::time_point> sent = box->sendMask(0x05);
+  ASSERT_TRUE(sent);
+  EXPECT_TRUE(shows(square(0), vardenkol::kMagenta));
+  EXPECT_TRUE(shows(square(2), vardenkol::kMagenta));
+  for (const int free : {1, 3, 4, 5, 6, 7}) EXPECT_TRUE(shows(square(free), vardenkol::kGreen));
+  ASSERT_TRUE(box->sendMask(0x00));
+  std::vector<HeardSound> fromFrame = e2e::WaitForSounds(recording, 2, 20s, kEndingSilence);
+  // What the sink still held from before the frame is not its.
+  std::erase_if(fromFrame,
+                [&](const HeardSound& sound) { return sound.start < recording.frame_at(*sent); });
+  for (const int active : {0, 2}) {
+    EXPECT_TRUE(std::any_of(fromFrame.begin(), fromFrame.end(), [&](const HeardSound& sound) {
+      return sound.channel == active;
+    })) << e2e::Describe(fromFrame);
+  }
+  for (const HeardSound& sound : fromFrame) {
+    EXPECT_TRUE(sound.channel == 0 || sound.channel == 2) << e2e::Describe(fromFrame);
+    EXPECT_EQ(sound.sinkChannel, e2e::SinkChannelOf(sound.channel)) << e2e::Describe(fromFrame);
+  }
+  EXPECT_TRUE(everySquareShows(vardenkol::kGreen));
+
+  // Kanaal 4's Test button: its square cyan while it plays, then green again.
+  const std::size_t heardBefore = e2e::FindSounds(recording.frames(), kEndingSilence).size();
+  ASSERT_EQ(answerOf("click Command1(3)"), "1");
+  EXPECT_TRUE(shows(square(3), vardenkol::kCyan));
+  const std::vector<HeardSound> all =
+      e2e::WaitForSounds(recording, heardBefore + 1, 20s, kEndingSilence);
+  ASSERT_EQ(all.size(), heardBefore + 1) << e2e::Describe(all);
+  EXPECT_EQ(all.back().channel, 3) << e2e::Describe(all);
+  EXPECT_EQ(all.back().sinkChannel, e2e::SinkChannelOf(3)) << e2e::Describe(all);
+  EXPECT_TRUE(shows(square(3), vardenkol::kGreen));
+}
+
+TEST_F(ProgramUnderWine, TheSaveWritesEachPathInTheAnsiCodePageAndTheNextStartLoadsThem) {
+  WindowsProgramDirectory directory("vardenkol-wine-é");
+  std::vector<std::string> names;
+  for (int channel = 0; channel < e2e::kChannels; ++channel)
+    names.push_back("kanaal" + std::to_string(channel + 1) + "-é.wav");
+  names[3].clear();  // a stored sound that is gone: dropped, and saved as a space
+  std::string expected = directory.writeSounds(names);
+  const std::string missing = InAnsiCodePage(WindowsPath(directory.path() / "missing.wav"));
+  expected.replace(expected.find(missing), missing.size(), " ");
+  const std::string written = test_support::ReadBytes(directory.settings());
+
+  startShown(directory);
+  ASSERT_EQ(answerOf("click Opslaan"), "1");
+  ASSERT_TRUE(test_support::WaitUntil(
+      [&] { return test_support::ReadBytes(directory.settings()) != written; }, 10s, 20ms));
+  EXPECT_EQ(test_support::ReadBytes(directory.settings()), expected);
+  ask("close");
+  ASSERT_EQ(answerOf("exit 10000"), "0");
+
+  startShown(directory);
+  for (int channel = 0; channel < e2e::kChannels; ++channel) {
+    const std::string caption = channel == 3 ? "Open nieuw geluid..." : names[channel];
+    EXPECT_TRUE(test_support::WaitUntil(
+        [&] { return text("btnOpen(" + std::to_string(channel) + ")") == caption; }, 10s, 20ms))
+        << caption;
+  }
+}
+
+TEST_F(ProgramUnderWine, EveryControlStandsAtItsPlaceInAWindowOfFixedSize) {
+  WindowsProgramDirectory directory;
+  startShown(directory);
+  EXPECT_EQ(answerOf("client"), "512 457 0 0");  // neither resizable nor maximisable
+
+  std::istringstream places(answerOf("places"));
+  const auto& controls = vardenkol::layout::Speakers().controls;
+  for (const auto& control : controls) {
+    std::string entry;
+    std::getline(places, entry, ';');
+    std::istringstream words(entry);
+    std::string name;
+    int left = 0, top = 0, width = 0, height = 0;
+    words >> name >> left >> top >> width >> height;
+    ASSERT_EQ(name, control.name) << entry;
+    // The layout's places are within the parent frame.
+    vardenkol::layout::Rect expected = vardenkol::layout::Pixels(control.twips);
+    if (control.parent != vardenkol::layout::kNoParent) {
+      const auto parent = vardenkol::layout::Pixels(controls[control.parent].twips);
+      expected.left += parent.left;
+      expected.top += parent.top;
+    }
+    EXPECT_NEAR(left, expected.left, 1) << entry;
+    EXPECT_NEAR(top, expected.top, 1) << entry;
+    EXPECT_NEAR(width, expected.width, 1) << entry;
+    EXPECT_NEAR(height, expected.height, 1) << entry;
+  }
+  // The session's end runs the shutdown as a close does.
+  ask("endsession");
+  EXPECT_EQ(answerOf("exit 10000"), "0");
+}
+
+// What an installer unpacks, started with nothing else in place: the guide's first start,
+// whose test run names each speaker from the zip's own sounds.
+TEST_F(ProgramUnderWine, TheZipsProgramStartsAndItsTestRunWalksTheSpeakers) {
+  ASSERT_TRUE(fs::exists(VARDENKOL_WINDOWS_ZIP))
+      << VARDENKOL_WINDOWS_ZIP << " is missing: scripts/package-windows makes it";
+  const test_support::TemporaryDirectory unpacked("vardenkol-zip");
+  test_support::ChildProcess unzip(
+      {"unzip", "-q", VARDENKOL_WINDOWS_ZIP, "-d", unpacked.path().string()}, {}, {});
+  ASSERT_EQ(unzip.stop(0, 30s), 0);
+  const fs::path folder = unpacked.path() / "Vardenkol Audio Control";
+
+  test_pulse::SinkRecording recording(*server);
+  ASSERT_NE(answerOf("start " + WindowsPath(folder / kProgram)).substr(0, 2), "0 ");
+  ASSERT_EQ(answerOf("window 30000"), "visible");
+  EXPECT_EQ(text("btnOpen(0)"), "kanaal-1-voor-links.wav");
+  EXPECT_EQ(text("btnOpen(7)"), "kanaal-8-zijkant-links.wav");
+
+  // Speech pauses between its words, so a speaker may be heard more than once: the order in
+  // which each is first heard is the test run's.
+  std::vector<std::size_t> speakers;
+  const bool walked = test_support::WaitUntil(
+      [&] {
+        speakers.clear();
+        for (const HeardSound& sound : e2e::FindSounds(recording.frames(), kEndingSilence)) {
+          if (std::find(speakers.begin(), speakers.end(), sound.sinkChannel) == speakers.end())
+            speakers.push_back(sound.sinkChannel);
+        }
+        return speakers.size() == static_cast<std::size_t>(e2e::kChannels);
+      },
+      60s, 200ms);
+  ASSERT_TRUE(walked) << speakers.size() << " speakers heard";
+  for (int channel = 0; channel < e2e::kChannels; ++channel) {
+    EXPECT_EQ(speakers[static_cast<std::size_t>(channel)], e2e::SinkChannelOf(channel));
+  }
+}
+
+// Last: the box's line goes with it.
+TEST_F(ProgramUnderWine, ALostLineIsToldByOneBoxAndTheProgramGoesOnWithoutIt) {
+  WindowsProgramDirectory directory;
+  directory.writeSounds();
+  startShown(directory);
+  ASSERT_EQ(statusTextsUntil(vardenkol::testing::kFound, 30s).back(), vardenkol::testing::kFound);
+  delete box;
+  box = nullptr;
+
+  const std::optional<ShownBox> shown = waitForBox(10s);
+  ASSERT_TRUE(shown) << "no box";
+  EXPECT_EQ(shown->icon, "none");
+  EXPECT_EQ(shown->caption, "Vardenkol Audio Control");
+  EXPECT_FALSE(shown->text.empty());
+  ASSERT_EQ(answerOf("ok"), "1");
+  EXPECT_EQ(text("Status"), vardenkol::testing::kPortFailed);
+  EXPECT_TRUE(everySquareShows(vardenkol::kRed));
+  // No second box, however long the line stays away, and nothing else plays.
+  test_pulse::SinkRecording recording(*server);
+  EXPECT_FALSE(waitForBox(7s)) << "a second box";
+  EXPECT_EQ(answerOf("exit 0"), "running");
+  EXPECT_TRUE(e2e::FindSounds(recording.frames()).empty());
+}
+
+}  // namespace

@@ -1,0 +1,364 @@
+// The Windows program seen and driven from outside, as an operator would, in the same wine
+// session: a test on the Linux side writes a command a line at a time to standard input and
+// reads one line back for each. The driver starts the program itself, so that the program's
+// windows and exit code are known to be its own.
+//
+//   start <exe>                  start <process id>, or start 0 <error>: the program started
+//                                in its own directory
+//   exit <ms>                    exit <code>, or exit running when it has not ended in time
+//                                (exit none before the first start)
+//   window <ms>                  window visible|hidden|none: the main window, once visible
+//   box <ms>                     box <icon>\t<caption>\t<text>, or box none: a message box
+//   ok                           ok 1|0: OK pressed on the message box
+//   text <name>                  text <text>: the control's text, named as in the layout
+//   click <name>                 click 1|0: the button clicked, without waiting for it
+//   colour <name>                colour <bbggrr>: the colour at the control's centre
+//   client                       client <width> <height> <resizable 0|1> <maximisable 0|1>
+//   places                       places <name> <left> <top> <width> <height>;...: each
+//                                control in the main window's client area at 96 DPI
+//   close                        close 1|0: WM_CLOSE posted to the main window
+//   endsession                   endsession: WM_ENDSESSION sent to the main window, which
+//                                may end the program before it answers
+//   quit                         quit, and the driver ends, the program with it
+//
+// Texts are UTF-8 with backslash, tab, CR and LF written as \\, \t, \r and \n.
+// Under wine, standard input does not end when the other side closes it.
+
+#include <windows.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cwchar>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "layout/window_layout.h"
+#include "text/windows/code_page.h"
+#include "ui/windows/control_ids.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using vardenkol::Utf8;
+using vardenkol::Wide;
+
+using vardenkol::kMainWindowClass;
+constexpr wchar_t kBoxClass[] = L"#32770";
+
+void Answer(const std::string& line) {
+  std::cout << line << std::endl;
+}
+
+std::string Escaped(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) {
+    switch (c) {
+      case '\\':
+        escaped += "\\\\";
+        break;
+      case '\t':
+        escaped += "\\t";
+        break;
+      case '\r':
+        escaped += "\\r";
+        break;
+      case '\n':
+        escaped += "\\n";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string ClassOf(HWND window) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  return Utf8(name);
+}
+
+std::string TextOf(HWND window) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return Utf8(text);
+}
+
+// Asks `found` every 20 ms until it returns a value or `patience` has passed.
+template <typename Find>
+auto WaitFor(std::chrono::milliseconds patience, Find found) -> decltype(found()) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    if (auto value = found()) return value;
+    if (std::chrono::steady_clock::now() >= deadline) return {};
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+class Program {
+ public:
+  ~Program() { end(); }
+
+  // The error code when it does not start.
+  DWORD start(const std::wstring& exe) {
+    end();
+    const std::wstring directory = exe.substr(0, exe.find_last_of(L'\\'));
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        directory.c_str(), &startup, &started)) {
+      return GetLastError();
+    }
+    CloseHandle(started.hThread);
+    process_ = started.hProcess;
+    id_ = started.dwProcessId;
+    return ERROR_SUCCESS;
+  }
+
+  DWORD id() const { return id_; }
+  bool started() const { return process_ != nullptr; }
+
+  std::optional<DWORD> exitCode(std::chrono::milliseconds patience) const {
+    if (process_ == nullptr ||
+        WaitForSingleObject(process_, static_cast<DWORD>(patience.count())) != WAIT_OBJECT_0) {
+      return std::nullopt;
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(process_, &code);
+    return code;
+  }
+
+  // Its top-level window of this class, visible or not.
+  HWND topLevel(const wchar_t* className) const {
+    struct Search {
+      DWORD id;
+      std::string className;
+      HWND found;
+    } search{id_, Utf8(className), nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+          auto& search = *reinterpret_cast<Search*>(context);
+          DWORD owner = 0;
+          GetWindowThreadProcessId(window, &owner);
+          if (owner != search.id || ClassOf(window) != search.className) return TRUE;
+          search.found = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+
+ private:
+  void end() {
+    if (process_ == nullptr) return;
+    if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) TerminateProcess(process_, 255);
+    CloseHandle(process_);
+    process_ = nullptr;
+  }
+
+  HANDLE process_ = nullptr;
+  DWORD id_ = 0;
+};
+
+std::vector<HWND> ChildrenOf(HWND parent) {
+  std::vector<HWND> children;
+  EnumChildWindows(
+      parent,
+      [](HWND child, LPARAM context) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(context)->push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&children));
+  return children;
+}
+
+// The control named as in the layout, anywhere inside the main window.
+HWND ControlNamed(HWND main, const std::string& name) {
+  const auto& controls = vardenkol::layout::Speakers().controls;
+  for (std::size_t index = 0; index < controls.size(); ++index) {
+    if (controls[index].name != name) continue;
+    const int id = vardenkol::kFirstControlId + static_cast<int>(index);
+    for (HWND child : ChildrenOf(main)) {
+      if (GetDlgCtrlID(child) == id) return child;
+    }
+  }
+  return nullptr;
+}
+
+// What the screen shows at a point: read where the X server holds it, so that it is the
+// program's drawing and not the driver's.
+COLORREF ScreenPixel(POINT at) {
+  HDC screen = GetDC(nullptr);
+  const COLORREF pixel = GetPixel(screen, at.x, at.y);
+  ReleaseDC(nullptr, screen);
+  return pixel;
+}
+
+POINT CentreOf(HWND window) {
+  RECT place{};
+  GetWindowRect(window, &place);
+  return {(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+}
+
+// Which of the system's icons a box shows, told by the colour most of its drawing has: the
+// error icon is red, the exclamation icon yellow, the information icon blue.
+std::string IconOf(HWND box) {
+  for (HWND child : ChildrenOf(box)) {
+    if (ClassOf(child) != "Static" || !IsWindowVisible(child) ||
+        (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON ||
+        SendMessageW(child, STM_GETICON, 0, 0) == 0) {
+      continue;
+    }
+    RECT place{};
+    GetWindowRect(child, &place);
+    int red = 0, yellow = 0, blue = 0;
+    for (LONG y = place.top; y < place.bottom; ++y) {
+      for (LONG x = place.left; x < place.right; ++x) {
+        const COLORREF pixel = ScreenPixel({x, y});
+        const int r = GetRValue(pixel), g = GetGValue(pixel), b = GetBValue(pixel);
+        if (r > 160 && g < 100 && b < 100) ++red;
+        if (r > 160 && g > 160 && b < 100) ++yellow;
+        if (b > 160 && r < 100) ++blue;
+      }
+    }
+    if (red > yellow && red > blue) return "error";
+    if (yellow > blue) return "exclamation";
+    return blue > 0 ? "information" : "unknown";
+  }
+  return "none";
+}
+
+std::string BoxText(HWND box) {
+  for (HWND child : ChildrenOf(box)) {
+    if (ClassOf(child) == "Static" && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON &&
+        !TextOf(child).empty()) {
+      return TextOf(child);
+    }
+  }
+  return {};
+}
+
+HWND VisibleBox(const Program& program) {
+  HWND box = program.topLevel(kBoxClass);
+  return box != nullptr && IsWindowVisible(box) ? box : nullptr;
+}
+
+std::string Places(HWND main) {
+  const double scale = GetDpiForWindow(main) / 96.0;
+  std::string places;
+  for (const auto& control : vardenkol::layout::Speakers().controls) {
+    HWND window = ControlNamed(main, control.name);
+    if (window == nullptr) {
+      places += control.name + " missing;";
+      continue;
+    }
+    RECT place{};
+    GetWindowRect(window, &place);
+    MapWindowPoints(HWND_DESKTOP, main, reinterpret_cast<POINT*>(&place), 2);
+    std::ostringstream line;
+    line << control.name << ' ' << std::lround(place.left / scale) << ' '
+         << std::lround(place.top / scale) << ' ' << std::lround((place.right - place.left) / scale)
+         << ' ' << std::lround((place.bottom - place.top) / scale) << ';';
+    places += line.str();
+  }
+  return places;
+}
+
+std::string Serve(Program& program, const std::string& line) {
+  std::istringstream words(line);
+  std::string command;
+  words >> command;
+  long long milliseconds = 0;
+  if (command == "start") {
+    // The rest of the line, spaces and all.
+    std::string exe;
+    std::getline(words >> std::ws, exe);
+    const DWORD error = program.start(Wide(exe));
+    return error == ERROR_SUCCESS ? "start " + std::to_string(program.id())
+                                  : "start 0 " + std::to_string(error);
+  }
+  if (command == "exit") {
+    if (!program.started()) return "exit none";
+    words >> milliseconds;
+    const auto code = program.exitCode(std::chrono::milliseconds(milliseconds));
+    return code ? "exit " + std::to_string(*code) : "exit running";
+  }
+  if (command == "box") {
+    words >> milliseconds;
+    HWND box =
+        WaitFor(std::chrono::milliseconds(milliseconds), [&] { return VisibleBox(program); });
+    if (box == nullptr) return "box none";
+    // Its text is set once it is shown; a moment lets it be drawn too.
+    std::this_thread::sleep_for(200ms);
+    return "box " + IconOf(box) + "\t" + Escaped(TextOf(box)) + "\t" + Escaped(BoxText(box));
+  }
+  if (command == "ok") {
+    HWND box = VisibleBox(program);
+    if (box == nullptr) return "ok 0";
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+    return "ok 1";
+  }
+  HWND main = program.topLevel(kMainWindowClass);
+  if (command == "window") {
+    words >> milliseconds;
+    main = WaitFor(std::chrono::milliseconds(milliseconds), [&] {
+      HWND found = program.topLevel(kMainWindowClass);
+      return found != nullptr && IsWindowVisible(found) ? found : nullptr;
+    });
+    if (main != nullptr) return "window visible";
+    return program.topLevel(kMainWindowClass) != nullptr ? "window hidden" : "window none";
+  }
+  if (main == nullptr) return command + " nowindow";
+  if (command == "text" || command == "click" || command == "colour") {
+    std::string name;
+    words >> name;
+    HWND control = ControlNamed(main, name);
+    if (control == nullptr) return command + " nocontrol";
+    if (command == "text") return "text " + Escaped(TextOf(control));
+    if (command == "click") return "click " + std::to_string(PostMessageW(control, BM_CLICK, 0, 0));
+    char colour[16];
+    snprintf(colour, sizeof colour, "%06lx", ScreenPixel(CentreOf(control)) & 0xFFFFFFUL);
+    return std::string("colour ") + colour;
+  }
+  if (command == "client") {
+    RECT client{};
+    GetClientRect(main, &client);
+    const double scale = GetDpiForWindow(main) / 96.0;
+    const LONG style = GetWindowLongW(main, GWL_STYLE);
+    return "client " + std::to_string(std::lround(client.right / scale)) + " " +
+           std::to_string(std::lround(client.bottom / scale)) + " " +
+           std::to_string((style & WS_THICKFRAME) != 0) + " " +
+           std::to_string((style & WS_MAXIMIZEBOX) != 0);
+  }
+  if (command == "places") return "places " + Places(main);
+  if (command == "close") return "close " + std::to_string(PostMessageW(main, WM_CLOSE, 0, 0));
+  if (command == "endsession") {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 20000, &result);
+    return "endsession";
+  }
+  return "unknown " + command;
+}
+
+}  // namespace
+
+int main() {
+  Program program;
+  Answer("ready");
+  for (std::string line; std::getline(std::cin, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("quit", 0) == 0) break;
+    if (!line.empty()) Answer(Serve(program, line));
+  }
+  Answer("quit");
+  return 0;
+}
