@@ -185,5 +185,27 @@ TEST(UnreadStandardError, ASoundServerThatReturnsIsHeardAgainAndSigtermStopsTheP
   EXPECT_EQ(program.stop(SIGTERM, 5s), 0);
 }
 
+TEST(GoneStandardError, AReaderThatHasExitedCostsTheLinesNeverTheProgram) {
+  if (!test_pulse::pulseaudio.installed()) GTEST_SKIP() << "PulseAudio is not installed";
+  const auto server = test_pulse::pulseaudio.start();
+  const test_pulse::SinkRecording recording(*server);
+  const ProgramDirectory directory(0.2);
+  BoxDriver box(directory.path(), Clock::duration::zero());
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  test_support::StandardStreams streams;
+  streams.errorsDescriptor = ends[1];
+  test_support::ChildProcess program({(directory.path() / "vardenkol-audio-control").string()},
+                                     ProgramEnvironment(*server), streams);
+  // As logger or tee ending: every journal line from here on meets a pipe with no reader.
+  ::close(ends[0]);
+  ::close(ends[1]);
+  ASSERT_TRUE(TheTestRunReachesItsLastChannel(recording)) << "the test run's lines ended it";
+  ASSERT_TRUE(box.waitConnected(20s)) << box.received();
+  ASSERT_TRUE(box.sendMask(0x01));
+  EXPECT_GE(WaitForStarts(recording, 9, 5s).size(), 9u) << "a sensor after the lines";
+  EXPECT_EQ(program.stop(SIGTERM, 5s), 0);
+}
+
 }  // namespace
 }  // namespace e2e

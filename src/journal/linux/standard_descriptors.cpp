@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 namespace vardenkol {
 
@@ -13,6 +14,7 @@ void OpenStandardDescriptors() {
     // The lowest free descriptor, which is this one, as the lower ones are open.
     (void)::open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
   }
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 CapturedStandardError CaptureStandardError() {

@@ -4,7 +4,9 @@ namespace vardenkol {
 
 // Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that no pipe, socket
 // or file the program opens later lands there and gets what others write to standard error,
-// or read as standard input. The first thing the program does.
+// or read as standard input; and ignores SIGPIPE, so that a standard error (or any pipe or
+// socket) whose reader has gone costs the lines written to it, never the process: an autostart
+// line piped into logger or tee ends with its reader. The first thing the program does.
 void OpenStandardDescriptors();
 
 // Standard error, taken over: descriptor 2 is now the writing end of a pipe, so that what
