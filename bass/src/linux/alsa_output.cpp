@@ -5,7 +5,6 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -17,7 +16,7 @@
 #include "bass/linux/channel_map.h"
 #include "bass/linux/real_time.h"
 #include "bass/output_thread.h"
-#include "bass/pacing.h"
+#include "bass/paced_output.h"
 
 namespace bass {
 
@@ -81,33 +80,27 @@ int open_inheriting_real_time(snd_pcm_t*& pcm) {
   return result;
 }
 
-// How a wait for the device ended.
-enum class Wait { ready, stopping, lost };
-
 // One open device and the pacing of its frames, owned by the thread that plays it.
-class AlsaOutput {
+class AlsaOutput final : public PacedOutput {
  public:
   AlsaOutput(snd_pcm_t* pcm, int channels, const Geometry& geometry)
-      : pcm_(pcm),
+      : PacedOutput(geometry),
+        pcm_(pcm),
         channels_(channels),
-        geometry_(geometry),
         frames_(geometry.period * static_cast<std::size_t>(channels)),
         layout_(layout_of(pcm, channels)) {}
 
-  ~AlsaOutput() { close(); }
-  AlsaOutput(const AlsaOutput&) = delete;
-  AlsaOutput& operator=(const AlsaOutput&) = delete;
+  ~AlsaOutput() override { close(); }
 
   const std::vector<std::optional<Speaker>>& layout() const { return layout_; }
 
   // The playing thread's body: mixes and writes until stopped or the device goes, then closes it.
   void play(Renderer& renderer) {
-    renderer_ = &renderer;
-    run();
+    pthread_setname_np(pthread_self(), "bass-output");
+    ask_for_real_time();
+    run(renderer);
     close();
   }
-  // Any thread.
-  void stop() { stopping_.store(true); }
 
  private:
   void close() {
@@ -117,64 +110,35 @@ class AlsaOutput {
     pcm_ = nullptr;
   }
 
-  void run() {
-    pthread_setname_np(pthread_self(), "bass-output");
-    ask_for_real_time();
-    pacing_.emplace(geometry_, std::chrono::steady_clock::now());
-    Wait wait = Wait::ready;
-    while (wait == Wait::ready) {
-      // Mixed only once the period is due, so that a start waits behind as few frames as can be.
-      wait = wait_for_room();
-      if (wait != Wait::ready) break;
-      renderer_->render(frames_.data(), geometry_.period);
-      wait = write_period();
+  Look look_at(DeviceLook& look) override {
+    const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
+    const snd_pcm_state_t state = snd_pcm_state(pcm_);
+    if (avail < 0 || !plays_on(state)) {
+      return recover(avail < 0 ? static_cast<int>(avail) : 0) ? Look::again : Look::lost;
     }
-    if (wait == Wait::lost) renderer_->device_lost();
+    look = {static_cast<std::size_t>(avail), state == SND_PCM_STATE_RUNNING, std::nullopt};
+    snd_pcm_sframes_t delay = 0;
+    if (look.running && snd_pcm_delay(pcm_, &delay) == 0) look.delay = delay;
+    return Look::seen;
   }
 
-  // Shows the device to the pacing and carries out its answers until it says to write.
-  Wait wait_for_room() {
-    while (!stopping_.load()) {
-      const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
-      const snd_pcm_state_t state = snd_pcm_state(pcm_);
-      if (avail < 0 || !plays_on(state)) {
-        if (!recover(avail < 0 ? static_cast<int>(avail) : 0)) return Wait::lost;
-        continue;
-      }
-      DeviceLook look{static_cast<std::size_t>(avail), state == SND_PCM_STATE_RUNNING,
-                      std::nullopt};
-      snd_pcm_sframes_t delay = 0;
-      if (look.running && snd_pcm_delay(pcm_, &delay) == 0) look.delay = delay;
-      const PacingAnswer answer = pacing_->next(look, std::chrono::steady_clock::now());
-      switch (answer.what) {
-        case PacingAnswer::Do::write:
-          return Wait::ready;
-        case PacingAnswer::Do::sleep:
-          std::this_thread::sleep_for(answer.nap);
-          break;
-        case PacingAnswer::Do::wait:
-          if (const int ready = snd_pcm_wait(pcm_, wait_slice_ms); ready < 0 && !recover(ready)) {
-            return Wait::lost;
-          }
-          break;
-        case PacingAnswer::Do::count_underrun:
-          renderer_->underrun();
-          break;
-        case PacingAnswer::Do::lost:
-          return Wait::lost;
-      }
-    }
-    return Wait::stopping;
+  void nap(std::chrono::microseconds nap) override { std::this_thread::sleep_for(nap); }
+
+  bool wait_for_device() override {
+    const int ready = snd_pcm_wait(pcm_, wait_slice_ms);
+    return ready >= 0 || recover(ready);
   }
 
-  Wait write_period() {
+  Wait write_period() override {
+    const std::size_t period = geometry().period;
+    renderer().render(frames_.data(), period);
     std::size_t written = 0;
-    while (written < geometry_.period) {
+    while (written < period) {
       const snd_pcm_sframes_t result =
-          snd_pcm_writei(pcm_, frames_.data() + written * channels_, geometry_.period - written);
+          snd_pcm_writei(pcm_, frames_.data() + written * channels_, period - written);
       if (result >= 0) {
         written += static_cast<std::size_t>(result);
-        pacing_->wrote(static_cast<std::size_t>(result));
+        pacing().wrote(static_cast<std::size_t>(result));
       } else if (result == -EAGAIN) {
         // The rest goes once the pacing has seen the device take frames (or stall).
         if (const Wait wait = wait_for_room(); wait != Wait::ready) return wait;
@@ -199,21 +163,17 @@ class AlsaOutput {
     if (state == SND_PCM_STATE_SUSPENDED || error == -ESTRPIPE) {
       // The machine or the card slept: on where it stopped if the card can, otherwise over
       // from nothing; this thread never waits for the card to wake.
-      pacing_->restarted(false, std::chrono::steady_clock::now());
+      pacing().restarted(false, std::chrono::steady_clock::now());
       return snd_pcm_resume(pcm_) == 0 || snd_pcm_prepare(pcm_) == 0;
     }
-    if (!pacing_->restarted(error == -EPIPE, std::chrono::steady_clock::now())) return false;
+    if (!pacing().restarted(error == -EPIPE, std::chrono::steady_clock::now())) return false;
     return snd_pcm_recover(pcm_, error, 1) >= 0;
   }
 
   snd_pcm_t* pcm_;
   const int channels_;
-  const Geometry geometry_;
-  std::optional<Pacing> pacing_;  // the output thread's own
   std::vector<float> frames_;
   const std::vector<std::optional<Speaker>> layout_;
-  std::atomic<bool> stopping_{false};
-  Renderer* renderer_ = nullptr;
 };
 
 }  // namespace

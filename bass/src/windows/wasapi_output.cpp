@@ -16,7 +16,7 @@
 
 #include "bass.h"
 #include "bass/output_thread.h"
-#include "bass/pacing.h"
+#include "bass/paced_output.h"
 
 namespace bass {
 
@@ -133,30 +133,25 @@ class DefaultDeviceWatch final : public IMMNotificationClient {
   const HANDLE wake_;
 };
 
-// How a wait for the device ended.
-enum class Wait { ready, stopping, lost };
-
 // One initialised stream and the pacing of its frames, owned by the thread that plays it.
-class WasapiOutput {
+class WasapiOutput final : public PacedOutput {
  public:
   WasapiOutput(ComPtr<IMMDeviceEnumerator> enumerator, ComPtr<IAudioClient> client,
                ComPtr<IAudioRenderClient> render, HANDLE event, int channels,
                const Geometry& geometry)
-      : enumerator_(std::move(enumerator)),
+      : PacedOutput(geometry),
+        enumerator_(std::move(enumerator)),
         client_(std::move(client)),
         render_(std::move(render)),
         event_(event),
         channels_(channels),
-        geometry_(geometry),
         watch_(default_changed_, event) {
     enumerator_->RegisterEndpointNotificationCallback(&watch_);
   }
-  ~WasapiOutput() {
+  ~WasapiOutput() override {
     close();
     CloseHandle(event_);
   }
-  WasapiOutput(const WasapiOutput&) = delete;
-  WasapiOutput& operator=(const WasapiOutput&) = delete;
 
   std::vector<std::optional<Speaker>> layout() const { return layout_of(channels_); }
 
@@ -168,18 +163,12 @@ class WasapiOutput {
     DWORD task = 0;
     const HANDLE mmcss = AvSetMmThreadCharacteristicsW(L"Pro Audio", &task);
     if (mmcss != nullptr) registered_output_threads.fetch_add(1);
-    renderer_ = &renderer;
-    run();
+    run(renderer);
     close();
     if (mmcss != nullptr) {
       AvRevertMmThreadCharacteristics(mmcss);
       registered_output_threads.fetch_sub(1);
     }
-  }
-  // Any thread.
-  void stop() {
-    stopping_.store(true);
-    SetEvent(event_);
   }
 
  private:
@@ -192,56 +181,39 @@ class WasapiOutput {
     enumerator_.reset();
   }
 
-  void run() {
-    pacing_.emplace(geometry_, std::chrono::steady_clock::now());
-    Wait wait = Wait::ready;
-    while (wait == Wait::ready) {
-      wait = wait_for_room();
-      if (wait == Wait::ready) wait = write_period();
-    }
-    if (wait == Wait::lost) renderer_->device_lost();
+  Look look_at(DeviceLook& look) override {
+    if (default_changed_.load()) return Look::lost;
+    UINT32 padding = 0;
+    // Any failure here (AUDCLNT_E_DEVICE_INVALIDATED, AUDCLNT_E_SERVICE_NOT_RUNNING) ends
+    // this stream for good; the engine opens a new one.
+    if (FAILED(client_->GetCurrentPadding(&padding))) return Look::lost;
+    const std::size_t buffer = geometry().buffer;
+    look = {buffer - std::min<std::size_t>(padding, buffer), started_,
+            started_ ? std::optional<std::int64_t>(padding) : std::nullopt};
+    return Look::seen;
   }
 
-  // Shows the stream to the pacing and carries out its answers until it says to write.
-  Wait wait_for_room() {
-    while (!stopping_.load()) {
-      if (default_changed_.load()) return Wait::lost;
-      UINT32 padding = 0;
-      // Any failure here (AUDCLNT_E_DEVICE_INVALIDATED, AUDCLNT_E_SERVICE_NOT_RUNNING) ends
-      // this stream for good; the engine opens a new one.
-      if (FAILED(client_->GetCurrentPadding(&padding))) return Wait::lost;
-      const DeviceLook look{geometry_.buffer - std::min<std::size_t>(padding, geometry_.buffer),
-                            started_,
-                            started_ ? std::optional<std::int64_t>(padding) : std::nullopt};
-      const PacingAnswer answer = pacing_->next(look, std::chrono::steady_clock::now());
-      switch (answer.what) {
-        case PacingAnswer::Do::write:
-          return Wait::ready;
-        case PacingAnswer::Do::sleep:
-          // On the event, so that a stop or a change of device cuts the nap short.
-          WaitForSingleObject(event_, static_cast<DWORD>((answer.nap.count() + 999) / 1000));
-          break;
-        case PacingAnswer::Do::wait:
-          WaitForSingleObject(event_, wait_slice_ms);
-          break;
-        case PacingAnswer::Do::count_underrun:
-          renderer_->underrun();
-          break;
-        case PacingAnswer::Do::lost:
-          return Wait::lost;
-      }
-    }
-    return Wait::stopping;
+  // On the event, so that a stop or a change of device cuts the nap short.
+  void nap(std::chrono::microseconds nap) override {
+    WaitForSingleObject(event_, static_cast<DWORD>((nap.count() + 999) / 1000));
   }
+
+  bool wait_for_device() override {
+    WaitForSingleObject(event_, wait_slice_ms);
+    return true;
+  }
+
+  void wake() override { SetEvent(event_); }
 
   // Mixed straight into the device's buffer, once the period is due.
-  Wait write_period() {
+  Wait write_period() override {
+    const std::size_t period = geometry().period;
     BYTE* data = nullptr;
-    const auto frames = static_cast<UINT32>(geometry_.period);
+    const auto frames = static_cast<UINT32>(period);
     if (FAILED(render_->GetBuffer(frames, &data))) return Wait::lost;
-    renderer_->render(reinterpret_cast<float*>(data), geometry_.period);
+    renderer().render(reinterpret_cast<float*>(data), period);
     if (FAILED(render_->ReleaseBuffer(frames, 0))) return Wait::lost;
-    pacing_->wrote(geometry_.period);
+    pacing().wrote(period);
     // Started on the first period, so that a start waits behind as few frames as can be.
     if (!started_) {
       if (FAILED(client_->Start())) return Wait::lost;
@@ -255,13 +227,9 @@ class WasapiOutput {
   ComPtr<IAudioRenderClient> render_;
   const HANDLE event_;  // set by the device at each period, and by stop() and the watch
   const int channels_;
-  const Geometry geometry_;
   std::atomic<bool> default_changed_{false};
   DefaultDeviceWatch watch_;
-  std::optional<Pacing> pacing_;  // the output thread's own
   bool started_ = false;
-  std::atomic<bool> stopping_{false};
-  Renderer* renderer_ = nullptr;
 };
 
 // A thread left running inside bass.dll keeps it loaded for the rest of the process, so that
