@@ -10,7 +10,8 @@
  *   list swaps only: a file is opened and its head decoded outside it, and no call waits for
  *   the device. Never made real-time.
  * - bass-device, one per BASS_Init, owned by the initialised device: opens the output device
- *   (again about once a second after a loss), starts its output thread and lets it go. It
+ *   (again about once a second after a loss), starts its output thread and lets it go; an
+ *   output that asks for no frames for 2 s while a stream plays counts as lost. It
  *   reaches the mixer and its streams through a gate that BASS_Free closes first; when an open
  *   hangs in the server, BASS_Free leaves it behind with only what it shares with that gate.
  * - bass-output, one per open output device, real-time where granted: mixes every period
@@ -89,7 +90,8 @@ BASS_API uint32_t BASS_GetVersion(void);
 
 /* Opens output device `device` (1: the system's default device) at `freq` Hz, with eight
  * channels when `flags` holds BASS_INIT_SEVEN_ONE and two otherwise, and starts mixing.
- * Should the device go away later (a sound server restarted, a card unplugged), what was
+ * Should the device go away later (a sound server restarted, a card unplugged, or a stream
+ * that the server stops asking for frames for 2 s while something plays), what was
  * playing ends, and the library opens the device again by itself about once a second; every
  * handle stays valid and plays on the speakers of the device as it is then.
  * The device is opened, written and closed on the library's own threads, never on the caller's,

@@ -20,6 +20,13 @@ typedef struct {
   uint64_t underruns;   /* of the device since BASS_Init, one per starvation */
   char output[16];      /* what the device as last opened plays through: "PipeWire" (a
                            stream of the server's own) or "ALSA" (its default device) */
+  /* Times since BASS_Init that the device asked for no frames for a second or more (a frozen
+   * server, a stream that nobody drives), and how long the latest lasted. */
+  uint64_t stalls;
+  uint32_t last_stall_ms;
+  /* Of them, devices given up for asking nothing for 2 s while a stream played, each opened
+   * again as a lost one. */
+  uint64_t silent_reopens;
 } BASS_OUTPUT_REPORT;
 
 /* Fills `report`; 0 (with the error code) when the library is not initialised. */

@@ -21,6 +21,8 @@ constexpr auto first_open_patience = std::chrono::seconds(10);
 // How long destroying the engine waits for its device thread to let go of the output, which
 // itself waits at most a quarter of a second for a server that stopped answering.
 constexpr auto let_go_patience = std::chrono::milliseconds(500);
+// How often the device thread looks whether a working output still asks for frames.
+constexpr auto silence_look_interval = std::chrono::milliseconds(250);
 
 std::size_t index_of(Speaker speaker) {
   return static_cast<std::size_t>(speaker);
@@ -117,6 +119,7 @@ int Engine::play(std::uint32_t handle) {
   // The device may have come back without this speaker.
   if (!slot_of(held.speaker)) return BASS_ERR_NO_SUCH_SPEAKER;
   if (!held.stream->start()) return BASS_NO_ERROR;
+  silence_.started(SilenceWatch::Clock::now());
   // The device may have gone between the check and the start; device_lost() then missed it.
   if (lost_.load()) {
     held.stream->mark_stopped();
@@ -150,12 +153,17 @@ void Engine::visit_mix_list(Visit visit) {
 void Engine::render(float* interleaved, std::size_t frames) {
   std::fill_n(interleaved, frames * static_cast<std::size_t>(channels_), 0.0F);
   bool runs_low = false;
+  bool playing = false;
   visit_mix_list([&](const Placed& placed) {
     const int slot = slots_[index_of(placed.speaker)].load(std::memory_order_relaxed);
     if (slot >= 0) {
+      playing = playing || placed.stream->active();
       runs_low = placed.stream->mix_into(interleaved, channels_, slot, frames) || runs_low;
     }
   });
+  if (watch_silence_.load(std::memory_order_relaxed)) {
+    silence_.asked(SilenceWatch::Clock::now(), playing);
+  }
   if (runs_low) read_ahead_.request();
   // Each stream is clean already; only where several add up, or a resampler overshoots, can
   // the sum pass full scale.
@@ -176,6 +184,12 @@ void Engine::device_lost() {
   keeping_->changed.notify_all();
 }
 
+void Engine::give_up_silent_output(SilenceWatch::Clock::duration gap) {
+  lost_.store(true);
+  visit_mix_list([](const Placed& placed) { placed.stream->mark_stopped(); });
+  silence_.gave_up(gap);
+}
+
 void Engine::keep_device_open(std::shared_ptr<DeviceKeeping> keeping) {
   pthread_setname_np(pthread_self(), "bass-device");
   for (bool first = true;; first = false) {
@@ -186,9 +200,16 @@ void Engine::keep_device_open(std::shared_ptr<DeviceKeeping> keeping) {
       keeping->changed.notify_all();
       if (error != BASS_NO_ERROR) break;
     }
-    // A working device is kept until it goes; after a failed attempt the next comes in a second.
+    // A working device is kept until it goes or stops asking for frames; after a failed
+    // attempt the next comes in a second.
     if (error == BASS_NO_ERROR) {
-      keeping->changed.wait(lock, [&] { return keeping->stopping || keeping->lost; });
+      while (!keeping->changed.wait_for(lock, silence_look_interval,
+                                        [&] { return keeping->stopping || keeping->lost; })) {
+        lock.unlock();
+        const bool given_up = keeping->give_up_if_silent();
+        lock.lock();
+        if (given_up) break;
+      }
     } else {
       keeping->changed.wait_for(lock, reopen_interval, [&] { return keeping->stopping; });
     }
@@ -214,6 +235,18 @@ void Engine::DeviceKeeping::close_mixer() {
   }
   // Outside the lock: the call under way may be a device_lost() that takes it.
   if (running) running->close();
+}
+
+bool Engine::DeviceKeeping::give_up_if_silent() {
+  std::optional<SilenceWatch::Clock::duration> gap;
+  engine.pass([&](Engine& owner) {
+    if (owner.watch_silence_.load()) gap = owner.silence_.silent(SilenceWatch::Clock::now());
+  });
+  if (!gap) return false;
+  // Closed first, so that an output that wakes up now renders nothing while the streams end.
+  close_mixer();
+  engine.pass([&](Engine& owner) { owner.give_up_silent_output(*gap); });
+  return true;
 }
 
 int Engine::open_device(DeviceKeeping& keeping) {
@@ -250,6 +283,8 @@ int Engine::take(std::unique_ptr<Output> output, std::unique_ptr<Output>& held) 
       keeping_->mixer = mixer;
     }
     output_name_.store(output->name());
+    watch_silence_.store(output->on_wall_clock());
+    silence_.restart(SilenceWatch::Clock::now());
     held = std::move(output);
     lost_.store(false);
     held->start(std::move(mixer));

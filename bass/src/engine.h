@@ -15,6 +15,7 @@
 #include "bass/gate.h"
 #include "bass/output.h"
 #include "bass/read_ahead.h"
+#include "bass/silence_watch.h"
 #include "bass/speaker.h"
 #include "bass/stream.h"
 
@@ -47,6 +48,8 @@ class Engine final : private Renderer {
   const char* output_name() const { return output_name_.load(); }
   // Underruns of the device since the engine opened it, over every reopen.
   std::uint64_t underruns() const { return underruns_.load(); }
+  // Stretches without a request for frames, and the outputs given up for one.
+  const SilenceWatch& silence() const { return silence_; }
   // The interleaved slot that carries `speaker` on the device as last opened, if it has it.
   std::optional<int> slot_of(Speaker speaker) const;
   // Returns once the disk thread has answered every round the mixer asked for so far. For a
@@ -80,6 +83,9 @@ class Engine final : private Renderer {
         : opener(std::move(opener)), rate(rate), channels(channels), engine(owner) {}
     // Closes the running output's way to the mixer, if there is one; waits for a call under way.
     void close_mixer();
+    // Gives the running output up when it has not been asked for frames for too long while a
+    // channel plays; true when it did.
+    bool give_up_if_silent();
 
     const OutputOpener opener;
     const std::uint32_t rate;
@@ -103,6 +109,8 @@ class Engine final : private Renderer {
   void render(float* interleaved, std::size_t frames) override;
   void device_lost() override;
   void underrun() override;
+  // The device thread, with the mixer closed: what played is over, as at a loss.
+  void give_up_silent_output(SilenceWatch::Clock::duration gap);
   void publish_mix_list();
   // Runs `visit` on each stream of the mix list, as the mixer does. One visitor at a time
   // (asserted in debug builds): the output's thread while an output runs, the device thread
@@ -131,6 +139,8 @@ class Engine final : private Renderer {
   std::atomic<bool> lost_{false};
   std::atomic<const char*> output_name_{""};
   std::atomic<std::uint64_t> underruns_{0};
+  SilenceWatch silence_;
+  std::atomic<bool> watch_silence_{true};
   // Keeps a start from slipping between a reopen's ending of old plays and its new device.
   std::mutex play_mutex_;
 

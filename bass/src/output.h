@@ -15,7 +15,9 @@ namespace bass {
 class Renderer {
  public:
   virtual ~Renderer() = default;
-  // Fills `frames` interleaved frames. Never blocks, allocates or touches a file.
+  // Fills `frames` interleaved frames. Never blocks, allocates or touches a file. The engine
+  // times these calls, so an output that its server stops asking needs no watch of its own:
+  // call render for every request the server makes, and nothing when it makes none.
   virtual void render(float* interleaved, std::size_t frames) = 0;
   // The device ran out of frames before the next period reached it: an underrun, told once
   // however long it lasts.
@@ -36,6 +38,9 @@ class Output {
   // Called once; render runs from then until destruction or loss of the device. The output's
   // thread holds `renderer` until it ends, which may be after the output has gone.
   virtual void start(std::shared_ptr<Renderer> renderer) = 0;
+  // False for a device on simulated time, whose periods come when a test lets them: a pause
+  // there is no server that stopped asking.
+  virtual bool on_wall_clock() const { return true; }
 };
 
 struct OpenedOutput {

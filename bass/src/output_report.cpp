@@ -74,6 +74,9 @@ extern "C" int BASS_OutputReport(BASS_OUTPUT_REPORT* report) {
       state.device_open = engine.device_open() ? 1 : 0;
       state.underruns = engine.underruns();
       std::strncpy(state.output, engine.output_name(), sizeof state.output - 1);
+      state.stalls = engine.silence().stalls();
+      state.last_stall_ms = static_cast<std::uint32_t>(engine.silence().last_stall().count());
+      state.silent_reopens = engine.silence().given_up();
     });
     if (!initialised) {
       bass::set_last_error(BASS_ERR_NOT_INITIALISED);

@@ -101,7 +101,10 @@ std::optional<OutputReport> BassLibrary::outputReport() {
                       report.device_open != 0,
                       report.real_time != 0,
                       report.underruns,
-                      report.output};
+                      report.output,
+                      report.stalls,
+                      report.last_stall_ms,
+                      report.silent_reopens};
 }
 
 std::future<std::optional<SinkLayout>> BassLibrary::askSinkLayout() {

@@ -15,6 +15,11 @@ struct OutputReport {
   bool realTime = false;
   std::uint64_t underruns = 0;
   std::string output;  // what it plays through: "PipeWire", "ALSA"
+  // Stretches of a second or more without a request for frames, the latest's length, and
+  // of them the outputs given up and opened again for one while a channel played.
+  std::uint64_t stalls = 0;
+  std::uint32_t lastStallMs = 0;
+  std::uint64_t silentReopens = 0;
 };
 
 // The sink of the sound server that the library's output reaches: ALSA's pulse plugin takes

@@ -1,5 +1,6 @@
 #include "core/output_watch.h"
 
+#include <cstdio>
 #include <string>
 
 namespace vardenkol {
@@ -45,15 +46,8 @@ OutputWatch::Change OutputWatch::look(AudioLibrary& audio, Clock::time_point now
     }
   }
 
-  if (report->underruns > underrunsTold_ &&
-      (!underrunsToldAt_ || now - *underrunsToldAt_ >= kUnderrunInterval)) {
-    journal_.write(Priority::Warning, "underruns: " + std::to_string(report->underruns) +
-                                          " since start, " +
-                                          std::to_string(report->underruns - underrunsTold_) +
-                                          " since the last count");
-    underrunsTold_ = report->underruns;
-    underrunsToldAt_ = now;
-  }
+  tellUnderruns(*report, now);
+  tellStalls(*report, now);
   if (sinkAnswered()) sinkWarningDue_ = true;
   // A loss or a return tells the status line first; the warning follows at the next look.
   if (change == Change::None && sinkWarningDue_) {
@@ -61,6 +55,39 @@ OutputWatch::Change OutputWatch::look(AudioLibrary& audio, Clock::time_point now
     change = Change::FewSpeakers;
   }
   return change;
+}
+
+void OutputWatch::tellUnderruns(const OutputReport& report, Clock::time_point now) {
+  if (report.underruns <= underrunsTold_ ||
+      (underrunsToldAt_ && now - *underrunsToldAt_ < kUnderrunInterval)) {
+    return;
+  }
+  journal_.write(Priority::Warning,
+                 "underruns: " + std::to_string(report.underruns) + " since start, " +
+                     std::to_string(report.underruns - underrunsTold_) + " since the last count");
+  underrunsTold_ = report.underruns;
+  underrunsToldAt_ = now;
+}
+
+// A frozen server shows otherwise only as underruns once it is back, and a stream that nobody
+// drives not at all.
+void OutputWatch::tellStalls(const OutputReport& report, Clock::time_point now) {
+  if (report.stalls <= stallsTold_ || (stallsToldAt_ && now - *stallsToldAt_ < kUnderrunInterval)) {
+    return;
+  }
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.1f", report.lastStallMs / 1000.0);
+  const bool reopened = report.silentReopens > silentReopensTold_;
+  std::string text =
+      "the sound server does not take sound: no frames asked for in " + std::string(seconds) + " s";
+  if (reopened) text += " while a channel played; the audio output is opened again";
+  if (report.stalls - stallsTold_ > 1) {
+    text += " (" + std::to_string(report.stalls - stallsTold_) + " times since the last count)";
+  }
+  journal_.write(reopened ? Priority::Error : Priority::Warning, text);
+  stallsTold_ = report.stalls;
+  silentReopensTold_ = report.silentReopens;
+  stallsToldAt_ = now;
 }
 
 bool OutputWatch::sinkAnswered() {

@@ -12,9 +12,10 @@
 namespace vardenkol {
 
 // Journals how the library's output stands: the device once it plays (its channels, their
-// speakers, real-time scheduling), the device lost and back, underruns as a count at most
-// once a minute, and, at the start and after each return, a sound server's sink without the
-// eight speakers of 7.1. Looks at most once a second, from the fast tick.
+// speakers, real-time scheduling), the device lost and back, underruns and stretches without
+// a request for frames each as a count at most once a minute, and, at the start and after
+// each return, a sound server's sink without the eight speakers of 7.1. Looks at most once a
+// second, from the fast tick.
 class OutputWatch {
  public:
   using Clock = std::chrono::steady_clock;
@@ -34,6 +35,8 @@ class OutputWatch {
  private:
   // The sink's answer once it is there: whether it is one to warn of.
   bool sinkAnswered();
+  void tellUnderruns(const OutputReport& report, Clock::time_point now);
+  void tellStalls(const OutputReport& report, Clock::time_point now);
 
   Journal& journal_;
   bool watching_ = false;
@@ -42,6 +45,9 @@ class OutputWatch {
   Clock::time_point lastLook_{};
   std::uint64_t underrunsTold_ = 0;
   std::optional<Clock::time_point> underrunsToldAt_;
+  std::uint64_t stallsTold_ = 0;
+  std::uint64_t silentReopensTold_ = 0;
+  std::optional<Clock::time_point> stallsToldAt_;
   std::future<std::optional<SinkLayout>> sinkAnswer_;
   bool sinkWarningDue_ = false;
   std::string sinkWarning_;

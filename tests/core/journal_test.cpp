@@ -302,5 +302,52 @@ TEST(OutputWatch, TellsTheDeviceItsLossAndReturnAndUnderrunsAtMostOnceAMinute) {
   EXPECT_EQ(journal.startingWith("underruns")[0].priority, Priority::Warning);
 }
 
+TEST(OutputWatch, TellsStretchesWithoutRequestsAtMostOnceAMinute) {
+  using namespace std::chrono_literals;
+  FakeJournal journal;
+  CallLog log;
+  ReportingAudio audio(log);
+  OutputWatch watch(journal);
+  auto now = OutputWatch::Clock::time_point{} + 1h;
+  watch.opened(audio, now);
+  now += 1s;
+  watch.look(audio, now);  // the device's description
+
+  struct Step {
+    std::chrono::seconds after;
+    std::uint64_t stalls;
+    std::uint32_t lastStallMs;
+    std::uint64_t silentReopens;
+    std::vector<JournalLine> newLines;
+  };
+  const Step steps[] = {
+      {1s,
+       1,
+       10340,
+       0,  // a frozen server, back
+       {{Priority::Warning,
+         "the sound server does not take sound: no frames asked for in 10.3 s"}}},
+      {1s, 2, 2000, 1, {}},  // within the minute: counted, told later
+      {60s,
+       4,
+       2050,
+       2,
+       {{Priority::Error,
+         "the sound server does not take sound: no frames asked for in 2.0 s while a channel "
+         "played; the audio output is opened again (3 times since the last count)"}}},
+      {60s, 4, 2050, 2, {}},
+  };
+  for (const Step& step : steps) {
+    const std::size_t before = journal.lines.size();
+    now += step.after;
+    audio.report.stalls = step.stalls;
+    audio.report.lastStallMs = step.lastStallMs;
+    audio.report.silentReopens = step.silentReopens;
+    watch.look(audio, now);
+    EXPECT_EQ(std::vector<JournalLine>(journal.lines.begin() + before, journal.lines.end()),
+              step.newLines);
+  }
+}
+
 }  // namespace
 }  // namespace vardenkol::testing

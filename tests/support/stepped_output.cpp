@@ -36,8 +36,9 @@ class SteppedOutput final : public bass::Output {
     if (thread_.joinable()) thread_.join();
   }
 
-  // ALSA's order, as a device that reports no channel map gets.
   const char* name() const override { return "stepped"; }
+  bool on_wall_clock() const override { return false; }
+  // ALSA's order, as a device that reports no channel map gets.
   std::vector<std::optional<bass::Speaker>> layout() const override {
     const auto order = bass::default_layout(channels_);
     return {order.begin(), order.end()};
