@@ -11,8 +11,11 @@
 //    other bytes pass unchanged.
 //  - A line longer than kMaxSettingsLineLength is an empty field; the rest of it is skipped.
 //  - The last line counts without a line end; a read error drops the line it interrupts and
-//    ends the reading. Lines after the eighth are not read.
+//    ends the reading. Lines after the eighth are not read, nor bytes past
+//    kMaxSettingsFileLength: the line that goes on past them is dropped.
 #include "config/settings_format.h"
+
+#include <algorithm>
 
 #include "core/channel_count.h"
 #include "core/channel_name.h"
@@ -27,20 +30,30 @@ class ByteSource {
  public:
   explicit ByteSource(const ReadChunk& read) : read_(read) {}
 
-  // The next byte, or -1 at the end of the file or on a read error.
+  // The next byte, or -1 at the end of the file, on a read error or at the bound.
   int next() {
     if (position_ == size_ && !refill()) return -1;
     return static_cast<unsigned char>(buffer_[position_++]);
   }
   bool failed() const { return failed_; }
+  bool cut() const { return cut_; }
 
  private:
   bool refill() {
-    const std::ptrdiff_t count = read_(buffer_.data(), buffer_.size());
+    if (failed_ || cut_) return false;
+    const std::size_t left = kMaxSettingsFileLength - consumed_;
+    // At the bound, one byte more tells a file that ends there from one that goes on.
+    const std::ptrdiff_t count =
+        read_(buffer_.data(), std::max<std::size_t>(1, std::min(left, buffer_.size())));
     if (count < 0) failed_ = true;
     if (count <= 0) return false;
+    if (left == 0) {
+      cut_ = true;
+      return false;
+    }
     position_ = 0;
     size_ = static_cast<std::size_t>(count);
+    consumed_ += size_;
     return true;
   }
 
@@ -48,7 +61,9 @@ class ByteSource {
   std::string buffer_ = std::string(64 * 1024, '\0');
   std::size_t position_ = 0;
   std::size_t size_ = 0;
+  std::size_t consumed_ = 0;
   bool failed_ = false;
+  bool cut_ = false;
 };
 
 enum class Line { None, Read, TooLong };
@@ -59,7 +74,7 @@ Line ReadLine(ByteSource& source, std::string& text) {
   bool tooLong = false;
   for (int byte = source.next(); byte != '\n'; byte = source.next()) {
     if (byte < 0) {
-      if (source.failed() || !any) return Line::None;
+      if (source.failed() || source.cut() || !any) return Line::None;
       break;
     }
     any = true;
@@ -91,16 +106,17 @@ std::string FieldOf(const std::string& line) {
 
 }  // namespace
 
-std::vector<std::string> ParseSettingsFields(const ReadChunk& read) {
+SettingsFields ParseSettingsFields(const ReadChunk& read) {
   ByteSource source(read);
-  std::vector<std::string> fields;
+  SettingsFields parsed;
   std::string line;
-  while (fields.size() < static_cast<std::size_t>(kChannelCount)) {
+  while (parsed.fields.size() < static_cast<std::size_t>(kChannelCount)) {
     const Line result = ReadLine(source, line);
     if (result == Line::None) break;
-    fields.push_back(result == Line::TooLong ? std::string() : FieldOf(line));
+    parsed.fields.push_back(result == Line::TooLong ? std::string() : FieldOf(line));
   }
-  return fields;
+  parsed.cut = source.cut();
+  return parsed;
 }
 
 void CheckSettingsField(int channel, const std::string& field, const std::string& notSaved) {

@@ -15,6 +15,11 @@ const std::string kNoSound = " ";
 void Controller::SettingsStep() {
   const auto fields = platform_.settings.readFields();
   if (!fields) return;
+  if (platform_.settings.lastReadCut()) {
+    Report(Priority::Warning,
+           "settings.dat is longer than eight paths can make it; only its "
+           "start is read, and the file is left as it is");
+  }
   const auto count = std::min<std::size_t>(fields->size(), kChannelCount);
   for (std::size_t channel = 0; channel < count; ++channel) {
     const std::string& path = (*fields)[channel];

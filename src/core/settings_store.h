@@ -16,6 +16,9 @@ class SettingsStore {
 
   // The fields read from the file, at most eight; nothing when it cannot be opened.
   virtual std::optional<std::vector<std::string>> readFields() = 0;
+  // Whether the last read stopped short of the file's end, at the longest file that eight
+  // paths make; the rest is left unread and the file as it is.
+  virtual bool lastReadCut() const = 0;
   // Replaces the file with these fields. Throws Failure when that cannot be completed,
   // and then the file on disk is still the one before.
   virtual void writeFields(const std::array<std::string, kChannelCount>& fields) = 0;

@@ -42,6 +42,18 @@ TEST_F(ControllerTest, StartUpKeepsOnlyStoredSoundsThatStillExist) {
   EXPECT_TRUE(controller.initialised());
 }
 
+TEST_F(ControllerTest, ASettingsFileReadOnlyInPartIsToldAndWhatWasReadKept) {
+  const std::string kept = makeSound("kept.wav");
+  settings.fields = {{kept}};
+  settings.cut = true;
+
+  ASSERT_TRUE(start());
+
+  EXPECT_EQ(controller.channels().SoundFile(0), kept);
+  EXPECT_EQ(journal.startingWith("settings.dat is longer").size(), 1u);
+  EXPECT_TRUE(settings.writes.empty()) << "the file stays as it is";
+}
+
 TEST_F(ControllerTest, StartUpWithoutSettingsFileCompletesWithEmptyChannels) {
   settings.fields.reset();
 

@@ -152,9 +152,11 @@ class FakeAudio : public AudioLibrary {
 class FakeSettings : public SettingsStore {
  public:
   std::optional<std::vector<std::string>> readFields() override { return fields; }
+  bool lastReadCut() const override { return cut; }
   void writeFields(const std::array<std::string, kChannelCount>& written) override;
 
   std::optional<std::vector<std::string>> fields;
+  bool cut = false;
   std::vector<std::array<std::string, kChannelCount>> writes;
   bool writeFails = false;
 };

@@ -10,7 +10,10 @@ SettingsFile::SettingsFile(std::string path, WriteCall write)
     : path_(std::move(path)), write_(std::move(write)) {}
 
 std::optional<std::vector<std::string>> SettingsFile::readFields() {
-  return ReadSettingsFields(path_);
+  std::optional<SettingsFields> read = ReadSettingsFields(path_);
+  lastReadCut_ = read && read->cut;
+  if (!read) return std::nullopt;
+  return std::move(read->fields);
 }
 
 void SettingsFile::writeFields(const std::array<std::string, kChannelCount>& fields) {

@@ -15,11 +15,13 @@ class SettingsFile : public SettingsStore {
   explicit SettingsFile(std::string path, WriteCall write = ::write);
 
   std::optional<std::vector<std::string>> readFields() override;
+  bool lastReadCut() const override { return lastReadCut_; }
   // Refuses a field with a line end or a NUL byte, which the file cannot hold.
   void writeFields(const std::array<std::string, kChannelCount>& fields) override;
 
  private:
   std::string path_;
+  bool lastReadCut_ = false;
   WriteCall write_;
 };
 

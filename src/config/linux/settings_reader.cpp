@@ -8,7 +8,7 @@
 
 namespace vardenkol {
 
-std::optional<std::vector<std::string>> ReadSettingsFields(const std::string& path) {
+std::optional<SettingsFields> ReadSettingsFields(const std::string& path) {
   // Non-blocking, so that a FIFO standing in the file's place cannot hang the start-up.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
@@ -17,7 +17,7 @@ std::optional<std::vector<std::string>> ReadSettingsFields(const std::string& pa
     ::close(fd);
     return std::nullopt;
   }
-  std::vector<std::string> fields = ParseSettingsFields([fd](char* buffer, std::size_t size) {
+  SettingsFields fields = ParseSettingsFields([fd](char* buffer, std::size_t size) {
     for (;;) {
       const ssize_t count = ::read(fd, buffer, size);
       if (count < 0 && errno == EINTR) continue;

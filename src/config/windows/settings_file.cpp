@@ -18,21 +18,23 @@ std::optional<std::vector<std::string>> WindowsSettingsFile::readFields() {
   const HANDLE file =
       CreateFileW(Wide(path_).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  lastReadCut_ = false;
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   // A pipe or a device in the file's place is no settings file.
   if (GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);
     return std::nullopt;
   }
-  std::vector<std::string> fields = ParseSettingsFields([file](char* buffer, std::size_t size) {
+  SettingsFields read = ParseSettingsFields([file](char* buffer, std::size_t size) {
     DWORD count = 0;
     if (!ReadFile(file, buffer, static_cast<DWORD>(size), &count, nullptr))
       return std::ptrdiff_t{-1};
     return static_cast<std::ptrdiff_t>(count);
   });
   CloseHandle(file);
-  for (std::string& field : fields) field = FromAnsiCodePage(field);
-  return fields;
+  lastReadCut_ = read.cut;
+  for (std::string& field : read.fields) field = FromAnsiCodePage(field);
+  return std::move(read.fields);
 }
 
 void WindowsSettingsFile::writeFields(const std::array<std::string, kChannelCount>& fields) {

@@ -13,12 +13,14 @@ class WindowsSettingsFile : public SettingsStore {
   explicit WindowsSettingsFile(std::string utf8Path);
 
   std::optional<std::vector<std::string>> readFields() override;
+  bool lastReadCut() const override { return lastReadCut_; }
   // Refuses a field with a line end or a NUL byte, and one with a character that the ANSI
   // code page has no place for; the file is then untouched.
   void writeFields(const std::array<std::string, kChannelCount>& fields) override;
 
  private:
   std::string path_;
+  bool lastReadCut_ = false;
 };
 
 }  // namespace vardenkol
