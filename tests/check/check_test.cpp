@@ -41,6 +41,8 @@ struct CheckCase {
   std::set<std::string> failing;
   const char* says = "";  // a part of the output
   bool fixRuns = false;   // its fix commands can run here, and make it pass
+  // What still fails once they have run, where the rest of the fix needs the box's adapter.
+  std::set<std::string> failingAfterFix{};
 };
 
 void PrintTo(const CheckCase& check, std::ostream* out) {
@@ -169,7 +171,7 @@ TEST_P(InstallerCheck, GivesTheVerdictOfItsSituation) {
   }
   Verdict after = check();
   TakeRealTime(after);
-  EXPECT_EQ(after.failing, std::set<std::string>{}) << after.output;
+  EXPECT_EQ(after.failing, situation.failingAfterFix) << after.output;
 }
 
 void LinkComOne(const Situation& at, const fs::path& target) {
@@ -282,12 +284,40 @@ const CheckCase kCases[] = {
      },
      {"settings"},
      "settings.dat cannot be read: a FIFO, no regular file"},
+    // Stored as the zip's settings are, by names in the program directory.
+    {"SoundsStoredByRelativePaths",
+     [](const Situation& at) {
+       std::ofstream settings(at.directory.path() / "settings.dat", std::ios::binary);
+       for (int channel = 1; channel <= 8; ++channel) {
+         settings << "\"kanaal" << channel << ".wav\"\r\n";
+       }
+     },
+     {},
+     "kanaal8.wav, 1 channel(s)"},
+    // A damaged disk's file of ten gigabytes of NUL bytes, sparse: read no further than the program does.
+    {"SettingsOfTenGigabytes",
+     [](const Situation& at) {
+       const fs::path settings = at.directory.path() / "settings.dat";
+       test_support::WriteBytes(settings, "");
+       fs::resize_file(settings, std::uintmax_t{10} << 30);
+     },
+     {"settings"},
+     "is longer than eight paths make it"},
     {"SettingsOfOneTenMegabyteLine",
      [](const Situation& at) {
        test_support::WriteBytes(at.directory.path() / "settings.dat", std::string(10 << 20, 'a'));
      },
      {"settings"},
      "line 1 is longer than 32768 bytes"},
+    {"ComOneAFolder",
+     [](const Situation& at) {
+       fs::remove(at.directory.path() / "com1");
+       fs::create_directory(at.directory.path() / "com1");
+     },
+     {"port com1"},
+     "com1 is a folder",
+     true,
+     {"port com1"}},  // then missing, until the adapter is there to link it to
     {"LibraryCutShort",
      [](const Situation& at) { fs::resize_file(at.directory.path() / "bass.dll", 40000); },
      {"audio library"},
@@ -321,6 +351,25 @@ INSTANTIATE_TEST_SUITE_P(Situations, InstallerCheck,
                            return std::string(std::get<0>(info.param).name) + "_" +
                                   std::get<1>(info.param).name;
                          });
+
+class CheckOfAFolder : public InstallerCheck {};
+
+// A program directory that cannot be entered (here a link to itself, which stops root as
+// well) is told as such, and nothing in it is guessed at.
+TEST_P(CheckOfAFolder, ThatCannotBeEnteredSaysSoAndEndsNormally) {
+  const fs::path loop = home() / "loop";
+  fs::create_symlink(loop, loop);
+  Verdict verdict = check({loop.string()});
+  TakeRealTime(verdict);
+  EXPECT_EQ(verdict.status, 1) << verdict.output;
+  EXPECT_EQ(verdict.failing, std::set<std::string>{"program directory"}) << verdict.output;
+  EXPECT_NE(verdict.output.find("cannot be entered"), std::string::npos) << verdict.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Once, CheckOfAFolder,
+                         testing::Combine(testing::Values(test_pulse::pulseaudio),
+                                          testing::Values(kCases[0])),
+                         [](const auto&) { return std::string("PulseAudio"); });
 
 class CheckHelp : public InstallerCheck {};
 

@@ -76,31 +76,46 @@ TEST(PortPermissionFix, NeverRootsGroupAndLogsInAgainWhereThatIsAllThatIsMissing
   const gid_t dialout = 20;
   const PortCase cases[] = {
       {"RootOnly",
-       {"/dev/ttyUSB0", "operator", 0, S_IFCHR | 0600, false},
+       {"/dev/ttyUSB0", "operator", 0, S_IFCHR | 0600, false, ""},
        {"KERNEL==\"ttyUSB0\", GROUP=\"dialout\", MODE=\"0660\"", "udevadm trigger"},
        "udev rule"},
       {"RootsGroup",
-       {"/dev/ttyUSB0", "operator", 0, S_IFCHR | 0660, false},
+       {"/dev/ttyUSB0", "operator", 0, S_IFCHR | 0660, false, ""},
        {"/etc/udev/rules.d/"},
        "udev rule"},
       {"RootOnlyOutsideDev",
-       {"/run/ports/line", "operator", 0, S_IFCHR | 0600, false},
+       {"/run/ports/line", "operator", 0, S_IFCHR | 0600, false, ""},
        {"chgrp dialout /run/ports/line", "chmod g+rw /run/ports/line"},
        "then log in again"},
       {"GroupOfItsOwn",
-       {"/dev/ttyUSB0", "operator", dialout, S_IFCHR | 0660, false},
+       {"/dev/ttyUSB0", "operator", dialout, S_IFCHR | 0660, false, ""},
        {"usermod -aG " + GroupName(dialout) + " operator"},
        "then log in again"},
       {"JoinedSinceLogin",
-       {"/dev/ttyUSB0", "operator", dialout, S_IFCHR | 0660, true},
+       {"/dev/ttyUSB0", "operator", dialout, S_IFCHR | 0660, true, ""},
        {},
        "log in again"},
+      // Another session's terminal: widening its access would hand that session to a group.
+      {"PseudoTerminalOfRoot",
+       {"/dev/pts/3", "operator", 5, S_IFCHR | 0620, false, "a pseudo-terminal of root"},
+       {},
+       "link com1 to"},
+      {"ConsoleOfRoot",
+       {"/dev/tty1", "operator", 5, S_IFCHR | 0620, false, "a console of root"},
+       {},
+       "link com1 to"},
   };
   for (const PortCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const Check check = NoPermissionCheck(c.access);
+    const Check check = NoPermissionCheck(c.access, "/opt/v/com1");
     EXPECT_FALSE(check.passed);
     EXPECT_FALSE(AnyCommandHas(check, "usermod -aG root")) << check.fix;
+    if (!c.access.notSerial.empty()) {
+      EXPECT_NE(check.found.find(c.access.notSerial), npos) << check.found;
+      for (const std::string& command : check.commands) {
+        EXPECT_TRUE(command.starts_with("ln -sfn ")) << command;
+      }
+    }
     if (c.commandParts.empty()) {
       EXPECT_TRUE(check.commands.empty());
     }

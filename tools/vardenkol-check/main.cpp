@@ -65,11 +65,16 @@ int main(int argc, char** argv) {
 
   using namespace vardenkol::check;
   std::vector<Check> checks = SoundServerChecks();
-  checks.push_back(LibraryCheck(directory));
-  checks.push_back(PortCheck(directory));
+  // What is in a directory this user cannot enter would only repeat that, with wrong fixes.
+  checks.push_back(DirectoryCheck(directory));
+  const bool entered = checks.back().passed;
+  if (entered) checks.push_back(LibraryCheck(directory));
+  if (entered) checks.push_back(PortCheck(directory));
   checks.push_back(RealTimeCheck(FindRealTimeFacts()));
   checks.push_back(StartAtLoginCheck(FindStartFiles(own)));
-  for (Check& sound : SoundChecks(directory)) checks.push_back(std::move(sound));
+  if (entered) {
+    for (Check& sound : SoundChecks(directory)) checks.push_back(std::move(sound));
+  }
 
   bool allPassed = true;
   for (const Check& check : checks) {

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -51,6 +52,23 @@ std::string LinkToAdapterFix(const std::vector<std::string>& commands) {
                           : "link com1 to the interface's adapter (one of these)";
 }
 
+// What a terminal device is when it is no serial port, which a serial driver's device in
+// sysfs shows: empty for a serial port.
+std::string NotSerial(const struct stat& node) {
+  const unsigned major = ::major(node.st_rdev);
+  const unsigned minor = ::minor(node.st_rdev);
+  const std::string owner = " of " + UserName(node.st_uid);
+  // Unix 98 pseudo-terminals have majors 136 to 143; tty0 to tty63 and /dev/tty and console
+  // are the consoles.
+  if (major >= 136 && major <= 143) return "a pseudo-terminal" + owner;
+  if ((major == 4 && minor < 64) || major == 5) return "a console" + owner;
+  std::error_code error;
+  const fs::path driver =
+      "/sys/dev/char/" + std::to_string(major) + ":" + std::to_string(minor) + "/device";
+  if (fs::exists(driver, error)) return {};
+  return "a terminal" + owner + " that is no serial port";
+}
+
 // Whether process `pid` is this program (of any user).
 bool IsTheProgram(long pid) {
   std::string command;
@@ -73,8 +91,9 @@ Check PortProblemCheck(const PortProblem& problem, const std::string& failure,
       struct stat node {};
       stat(problem.device.c_str(), &node);
       const std::string user = UserName(getuid());
-      return NoPermissionCheck(
-          {problem.device, user, node.st_gid, node.st_mode, InGroupDatabase(user, node.st_gid)});
+      return NoPermissionCheck({problem.device, user, node.st_gid, node.st_mode,
+                                InGroupDatabase(user, node.st_gid), NotSerial(node)},
+                               link);
     }
     case PortProblem::Kind::Locked:
       // Checked while the program runs, as it should after the install.
@@ -127,11 +146,28 @@ std::string SettingsFault(const std::string& path) {
 
 }  // namespace
 
+Check DirectoryCheck(const std::string& programDirectory) {
+  const std::string subject = "program directory";
+  std::error_code error;
+  const fs::directory_iterator entries(programDirectory, error);
+  if (!error) return Passed(subject, programDirectory + " can be entered");
+  const std::string user = UserName(getuid());
+  return Failed(subject,
+                programDirectory + " cannot be entered by " + user + ": " + error.message(),
+                "run the check as the user who runs the program, on the folder the program is "
+                "in (ls -ld shows who may enter each folder on the way)");
+}
+
 Check LibraryCheck(const std::string& programDirectory) {
   const std::string path = InDirectory(programDirectory, "bass.dll");
   const std::string subject = "audio library";
   const std::string fix = "install the program again (cmake --install)";
-  if (!fs::exists(fs::symlink_status(path))) return Failed(subject, path + " is missing", fix);
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(path, error);
+  if (error && status.type() != fs::file_type::not_found) {
+    return Failed(subject, path + " cannot be looked at: " + error.message(), fix);
+  }
+  if (!fs::exists(status)) return Failed(subject, path + " is missing", fix);
   try {
     BassLibrary library;
     library.load(path);
@@ -151,10 +187,30 @@ Check LibraryCheck(const std::string& programDirectory) {
 Check PortCheck(const std::string& programDirectory) {
   const std::string link = InDirectory(programDirectory, "com1");
   const std::string subject = "port com1";
-  if (!fs::exists(fs::symlink_status(link))) {
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(link, error);
+  if (error && status.type() != fs::file_type::not_found) {
+    return Failed(subject, link + " cannot be looked at: " + error.message(),
+                  "run the check as the user who runs the program");
+  }
+  if (!fs::exists(status)) {
     const std::vector<std::string> commands = LinkToAdapterCommands(link);
     return Failed(subject, link + " is missing: the program would try /dev/ttyS0",
                   LinkToAdapterFix(commands), commands);
+  }
+  // A link made over it would land inside it: the folder goes first.
+  if (fs::is_directory(status)) {
+    const std::vector<std::string> links = LinkToAdapterCommands(link);
+    const bool empty = fs::is_empty(link, error) && !error;
+    std::vector<std::string> commands;
+    if (empty) commands.push_back("rmdir " + ShellWord(link));
+    commands.insert(commands.end(), links.begin(), links.end());
+    return Failed(subject, link + " is a folder, not a link to the interface's adapter",
+                  std::string(empty ? "remove the empty folder"
+                                    : "move the folder and its files out of the program "
+                                      "directory") +
+                      ", then " + LinkToAdapterFix(links),
+                  commands);
   }
   ComPort port(programDirectory);
   try {
@@ -165,13 +221,17 @@ Check PortCheck(const std::string& programDirectory) {
   } catch (const Failure& failure) {
     return PortProblemCheck(FindPortProblem(link), failure.what(), link);
   }
-  std::error_code error;
   return Passed(subject, link + " -> " + fs::canonical(link, error).string() +
                              ": opens as the program opens it");
 }
 
-Check NoPermissionCheck(const PortAccess& access) {
+Check NoPermissionCheck(const PortAccess& access, const std::string& link) {
   const std::string subject = "port com1";
+  if (!access.notSerial.empty()) {
+    const std::vector<std::string> commands = LinkToAdapterCommands(link);
+    return Failed(subject, access.device + " is " + access.notSerial + ", not the interface's line",
+                  LinkToAdapterFix(commands), commands);
+  }
   const bool groupMayUse = (access.mode & S_IRGRP) != 0 && (access.mode & S_IWGRP) != 0;
   const std::string group = GroupName(access.group);
   if (access.group != 0 && groupMayUse) {
@@ -229,19 +289,30 @@ std::vector<Check> SoundChecks(const std::string& programDirectory) {
   if (const std::string fault = SettingsFault(settingsPath); !fault.empty()) {
     checks.push_back(Failed("settings", settingsPath + ": " + fault, kChooseAgain));
   }
-  const std::optional<std::vector<std::string>> fields = SettingsFile(settingsPath).readFields();
+  SettingsFile settings(settingsPath);
+  const std::optional<std::vector<std::string>> fields = settings.readFields();
   if (!fields) return {Failed("settings", settingsPath + " cannot be read", kChooseAgain)};
+  if (settings.lastReadCut()) {
+    checks.push_back(Failed("settings",
+                            settingsPath +
+                                " is longer than eight paths make it: the program "
+                                "reads only its first " +
+                                std::to_string(kMaxSettingsFileLength) + " bytes",
+                            "remove it, then " + std::string(kChooseAgain)));
+  }
   if (checks.empty()) {
     checks.push_back(Passed(
         "settings", settingsPath + ", " + std::to_string(fields->size()) + " channel line(s)"));
   }
   for (std::size_t channel = 0; channel < fields->size(); ++channel) {
-    const std::string& path = (*fields)[channel];
+    const std::string& stored = (*fields)[channel];
     const std::string subject = "Kanaal " + std::to_string(channel + 1);
-    if (path.empty() || path == " ") {
+    if (stored.empty() || stored == " ") {
       checks.push_back(Passed(subject, "no sound chosen"));
       continue;
     }
+    // The program reads a relative path from its own directory, its current one.
+    const std::string path = (fs::path(programDirectory) / stored).string();
     const std::string fix =
         "choose another sound for " + subject + " and press \"Instellingen opslaan\"";
     if (const std::string why = WhySoundFileUnreadable(path); !why.empty()) {
