@@ -154,7 +154,7 @@ TEST_F(JournalOnPipes, AStuckStandardErrorHoldsNoWriterUpAndTheLinesItLostAreCou
       ++written;
     }
   }
-  EXPECT_LE(written, static_cast<int>(BackgroundJournal::kQueueLimit) + 1);
+  EXPECT_LE(written, static_cast<int>(LineQueue::kLimit) + 1);
   EXPECT_EQ(written + dropped, kOwnLines + kForeignLines);
 }
 

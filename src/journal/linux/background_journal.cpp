@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <utility>
+#include <vector>
 
 namespace vardenkol {
 namespace {
@@ -25,13 +25,11 @@ BackgroundJournal::BackgroundJournal(int output, int foreign, ServiceNotifier& n
       foreign_(foreign),
       wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       notifier_(notifier),
+      lines_(output_.toJournald()),
       lineWriter_([this] { writeLines(); }) {}
 
 BackgroundJournal::~BackgroundJournal() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
+  lines_.close();
   (void)eventfd_write(wake_, 1);
   lineWriter_.join();
   ::close(wake_);
@@ -39,7 +37,7 @@ BackgroundJournal::~BackgroundJournal() {
 }
 
 void BackgroundJournal::write(Priority priority, const std::string& line) {
-  enqueue(priority, line);
+  lines_.put(priority, line);
   (void)eventfd_write(wake_, 1);
 }
 
@@ -48,19 +46,7 @@ void BackgroundJournal::setStatus(const std::string& status) {
 }
 
 void BackgroundJournal::flush(std::chrono::milliseconds limit) {
-  std::unique_lock lock(mutex_);
-  written_.wait_for(lock, limit, [this] { return lines_.empty() && idle_; });
-}
-
-void BackgroundJournal::enqueue(Priority priority, const std::string& line) {
-  std::string formatted =
-      FormatLine(priority, line, output_.toJournald(), std::chrono::system_clock::now()) + "\n";
-  std::lock_guard lock(mutex_);
-  if (lines_.size() < kQueueLimit) {
-    lines_.push_back({std::move(formatted)});
-  } else {
-    ++lines_.back().droppedAfter;
-  }
+  lines_.flush(limit);
 }
 
 void BackgroundJournal::writeLines() {
@@ -70,10 +56,7 @@ void BackgroundJournal::writeLines() {
   RepeatCollapse repeats;
   for (;;) {
     writeQueued(pending);
-    {
-      std::lock_guard lock(mutex_);
-      if (stopping_) return;
-    }
+    if (lines_.closed()) return;
     pollfd waits[] = {{wake_, POLLIN, 0},
                       {foreignOpen ? foreign_ : -1, POLLIN, 0},
                       {pending.empty() ? -1 : output_.descriptor(), POLLOUT, 0}};
@@ -82,7 +65,7 @@ void BackgroundJournal::writeLines() {
     if (waits[0].revents != 0) (void)eventfd_read(wake_, &ignored);
     if (waits[1].revents != 0) foreignOpen = readForeign(partial, repeats);
     for (const std::string& report : repeats.due(RepeatCollapse::Clock::now())) {
-      enqueue(Priority::Warning, report);
+      lines_.put(Priority::Warning, report);
     }
   }
 }
@@ -90,20 +73,9 @@ void BackgroundJournal::writeLines() {
 void BackgroundJournal::writeQueued(std::string& pending) {
   for (;;) {
     if (pending.empty()) {
-      std::lock_guard lock(mutex_);
-      idle_ = lines_.empty();
-      if (idle_) {
-        written_.notify_all();
-        return;
-      }
-      Entry entry = std::move(lines_.front());
-      lines_.pop_front();
-      pending = std::move(entry.line);
-      if (entry.droppedAfter > 0) {
-        pending += FormatLine(Priority::Warning, DroppedLines(entry.droppedAfter),
-                              output_.toJournald(), std::chrono::system_clock::now()) +
-                   "\n";
-      }
+      const std::vector<std::string> next = lines_.take();
+      if (next.empty()) return;
+      for (const std::string& line : next) pending += line + "\n";
     }
     pending.erase(0, output_.write(pending));
     if (!pending.empty()) return;
@@ -120,7 +92,7 @@ bool BackgroundJournal::readForeign(std::string& partial, RepeatCollapse& repeat
     const std::string line = partial.substr(0, whole ? end : kLongestForeignLine);
     partial.erase(0, whole ? end + 1 : kLongestForeignLine);
     if (!line.empty() && repeats.admit(line, RepeatCollapse::Clock::now())) {
-      enqueue(Priority::Warning, line);
+      lines_.put(Priority::Warning, line);
     }
   }
   // At its end every writer of descriptor 2 is gone.

@@ -1,14 +1,11 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <string>
 #include <thread>
 
 #include "core/journal.h"
-#include "journal/journal_line.h"
+#include "journal/line_queue.h"
 #include "journal/linux/journal_output.h"
 #include "journal/repeat_collapse.h"
 #include "service/linux/service_notifier.h"
@@ -17,13 +14,11 @@ namespace vardenkol {
 
 // The journal on standard error, written by a thread of its own that never waits for it:
 // standard error may not take a line (journald slow, a terminal paused, a pipe nobody reads),
-// and no tick may wait for it. The queue of lines is bounded; what it could not hold is
-// counted and told once standard error takes lines again. The same thread forwards what the
-// rest of the process writes to descriptor 2 (ALSA, Qt, plugins), as warnings, each repeated
-// line once a minute. The status line goes to the service manager's notifier.
+// and no tick may wait for it. What the queue of lines could not hold is told once standard
+// error takes lines again. The same thread forwards what the rest of the process writes to
+// descriptor 2 (ALSA, Qt, plugins), as warnings, each repeated line once a minute. The status line goes to the service manager's notifier.
 class BackgroundJournal : public Journal {
  public:
-  static constexpr std::size_t kQueueLimit = 512;
   // A longer line of others is cut into pieces of this length.
   static constexpr std::size_t kLongestForeignLine = 4096;
 
@@ -44,12 +39,6 @@ class BackgroundJournal : public Journal {
   const JournalOutput& output() const { return output_; }
 
  private:
-  struct Entry {
-    std::string line;              // as it goes out
-    std::size_t droppedAfter = 0;  // lines lost right after this one, the queue being full
-  };
-
-  void enqueue(Priority priority, const std::string& line);
   void writeLines();
   // Writes queued lines until the queue is empty or standard error has no room; `pending`
   // holds what it did not take of the line going out.
@@ -61,11 +50,7 @@ class BackgroundJournal : public Journal {
   int foreign_;
   int wake_;
   ServiceNotifier& notifier_;
-  std::mutex mutex_;
-  std::condition_variable written_;
-  std::deque<Entry> lines_;
-  bool idle_ = true;
-  bool stopping_ = false;
+  LineQueue lines_;
   std::thread lineWriter_;
 };
 

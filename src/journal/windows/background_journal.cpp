@@ -2,9 +2,6 @@
 
 #include <windows.h>
 
-#include <utility>
-
-#include "journal/journal_line.h"
 #include "text/windows/code_page.h"
 
 namespace vardenkol {
@@ -21,49 +18,21 @@ WindowsJournal::WindowsJournal()
     : standardError_(StandardError()), lineWriter_([this] { writeLines(); }) {}
 
 WindowsJournal::~WindowsJournal() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  queued_.notify_one();
+  lines_.close();
   lineWriter_.join();
 }
 
 void WindowsJournal::write(Priority priority, const std::string& line) {
-  std::string formatted = FormatLine(priority, line, false, std::chrono::system_clock::now());
-  {
-    std::lock_guard lock(mutex_);
-    if (lines_.size() < kQueueLimit) {
-      lines_.push_back({std::move(formatted)});
-    } else {
-      ++lines_.back().droppedAfter;
-    }
-  }
-  queued_.notify_one();
+  lines_.put(priority, line);
 }
 
 void WindowsJournal::flush(std::chrono::milliseconds limit) {
-  std::unique_lock lock(mutex_);
-  written_.wait_for(lock, limit, [this] { return lines_.empty() && idle_; });
+  lines_.flush(limit);
 }
 
 void WindowsJournal::writeLines() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    idle_ = lines_.empty();
-    if (idle_) written_.notify_all();
-    queued_.wait(lock, [this] { return stopping_ || !lines_.empty(); });
-    if (lines_.empty()) return;
-    idle_ = false;
-    Entry entry = std::move(lines_.front());
-    lines_.pop_front();
-    lock.unlock();
-    writeOut(entry.line);
-    if (entry.droppedAfter > 0) {
-      writeOut(FormatLine(Priority::Warning, DroppedLines(entry.droppedAfter), false,
-                          std::chrono::system_clock::now()));
-    }
-    lock.lock();
+  for (auto next = lines_.waitAndTake(); !next.empty(); next = lines_.waitAndTake()) {
+    for (const std::string& line : next) writeOut(line);
   }
 }
 

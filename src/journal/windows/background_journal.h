@@ -1,24 +1,20 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <string>
 #include <thread>
 
 #include "core/journal.h"
+#include "journal/line_queue.h"
 
 namespace vardenkol {
 
 // The journal on Windows: each line to the debugger's output and, where the process has
 // one, to standard error, written by a thread of its own so that no tick waits for either.
-// The queue of lines is bounded; what it could not hold is counted and told with the next
-// line that goes out. There is no service manager to take the status line.
+// What the queue of lines could not hold is told with the next line that goes out. There is no
+// service manager to take the status line.
 class WindowsJournal : public Journal {
  public:
-  static constexpr std::size_t kQueueLimit = 512;
-
   WindowsJournal();
   ~WindowsJournal() override;
   WindowsJournal(const WindowsJournal&) = delete;
@@ -31,21 +27,11 @@ class WindowsJournal : public Journal {
   void flush(std::chrono::milliseconds limit);
 
  private:
-  struct Entry {
-    std::string line;              // as it goes out, without its line end
-    std::size_t droppedAfter = 0;  // lines lost right after this one, the queue being full
-  };
-
   void writeLines();
   void writeOut(const std::string& line);
 
   void* standardError_;  // nothing when the process has none
-  std::mutex mutex_;
-  std::condition_variable queued_;
-  std::condition_variable written_;
-  std::deque<Entry> lines_;
-  bool idle_ = true;
-  bool stopping_ = false;
+  LineQueue lines_{false};
   std::thread lineWriter_;
 };
 
