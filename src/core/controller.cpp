@@ -71,15 +71,22 @@ void Controller::Opslaan_Click() {
 void Controller::Timer1_Timer() {
   sensorChatter_.flush(platform_.events.now());
   WatchOutput();
-  ReportFailure([&] {
+  const bool linked = link_.ExtHW();
+  const auto box = ReportFailure([&] {
     if (Initialised) testRun_.SequenceStep(channels_);
     IndicatorPass();
     if (link_.ComOpen()) link_.FrameStep([this](std::uint8_t mask) { SensorFrame(mask); });
   });
+  // The frame step is the last: a link that failed in this tick failed there.
+  if (box && linked && !link_.ExtHW()) lineBox_ = box;
 }
 
 void Controller::Timer2_Timer() {
   ReportFailure([&] { link_.HandshakeAttempt(); });
+  // Left open, the box would say the opposite of what is true.
+  if (lineBox_ && link_.ExtHW()) {
+    reporter_.closeBox(*std::exchange(lineBox_, std::nullopt), "the line is back");
+  }
 }
 
 void Controller::IndicatorPass() {
@@ -112,15 +119,19 @@ void Controller::SensorFrame(std::uint8_t mask) {
   }
 }
 
-void Controller::ReportFailure(const std::function<void()>& tick) {
+std::optional<OpenBox> Controller::ReportFailure(const std::function<void()>& tick) {
   try {
     tick();
   } catch (const std::exception& failure) {
     // The box must not hold up the ticks, and a lasting fault must not stack boxes.
-    if (failureBoxOpen_) return;
+    if (failureBoxOpen_) return std::nullopt;
     failureBoxOpen_ = true;
-    reporter_.openBox(failure.what(), BoxIcon::None, [this] { failureBoxOpen_ = false; });
+    return reporter_.openBox(failure.what(), BoxIcon::None, [this] {
+      failureBoxOpen_ = false;
+      lineBox_.reset();
+    });
   }
+  return std::nullopt;
 }
 
 void Controller::Fatal(const std::string& text, const std::string& caption, BoxIcon icon) {

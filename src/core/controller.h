@@ -75,8 +75,8 @@ class Controller {
   void InitFailed();   // audio_device.cpp
   void WatchOutput();  // audio_device.cpp
   // Runs a tick; a failure ends it and opens a box that leaves the ticks running, unless
-  // such a box is open already.
-  void ReportFailure(const std::function<void()>& tick);
+  // such a box is open already. Returns the box it opened.
+  std::optional<OpenBox> ReportFailure(const std::function<void()>& tick);
   // Shows the box, then ends the program with exit 1.
   void Fatal(const std::string& text, const std::string& caption, BoxIcon icon);
   // Ends the program after a fatal box, telling `fatalExit_` and what ended the box.
@@ -96,6 +96,8 @@ class Controller {
   OutputWatch outputWatch_{platform_.journal};
   bool Initialised = false;
   bool failureBoxOpen_ = false;
+  // The failure box of a lost line, while it is open.
+  std::optional<OpenBox> lineBox_;
   // The exit's reason while a box that ends the program waits for OK.
   std::optional<std::string> fatalExit_;
   bool outputGone_ = false;

@@ -1,6 +1,7 @@
 #include "core/link_session.h"
 
 #include <chrono>
+#include <utility>
 
 #include "core/local_time.h"
 
@@ -36,11 +37,9 @@ void LinkSession::PortStep() {
     failure = opening.what();
   }
   if (failure) {
-    const std::string reason = Comport_.refusalReason();
-    reporter_.write(Priority::Error,
-                    "COM1 refused: " + *failure + (reason.empty() ? "" : " (" + reason + ")"));
-    reporter_.status().setLink("no port (" + (reason.empty() ? *failure : reason) + ")");
+    Refused(*failure);
     LinkFailed();
+    lookForPort_ = true;
   } else {
     reporter_.write(Priority::Info, "COM1 open");
     reporter_.status().setLink("port open, interface not asked yet");
@@ -62,6 +61,17 @@ void LinkSession::LinkFailed() {
   ExtHW_ = false;
 }
 
+void LinkSession::Refused(const std::string& failure) {
+  const std::string reason = Comport_.refusalReason();
+  const std::string told = failure + (reason.empty() ? "" : " (" + reason + ")");
+  // Once for each reason, not at every look.
+  if (told == refusalTold_) return;
+  refusalTold_ = told;
+  reporter_.write(Priority::Error, "COM1 refused: " + told + "; looking for it every 3 seconds");
+  reporter_.status().setLink("no port (" + (reason.empty() ? failure : reason) + ")");
+  reporter_.publishStatus();
+}
+
 void LinkSession::LineLost(const std::string& reason) {
   reporter_.write(Priority::Error, "line lost: " + reason + "; looking for COM1 every 3 seconds");
   const auto now = reporter_.timeOfDay();
@@ -69,23 +79,32 @@ void LinkSession::LineLost(const std::string& reason) {
   reporter_.status().failed(reason, now);
   reporter_.publishStatus();
   LinkFailed();
+  lookForPort_ = true;
   lineLost_ = true;
+  refusalTold_.clear();
 }
 
 void LinkSession::LookForThePort() {
   try {
     Comport_.setPortOpen(true);
-  } catch (const std::exception&) {
-    return;  // still gone: looked for again at the next slow tick
+  } catch (const std::exception& failure) {
+    Refused(failure.what());
+    return;  // looked for again at the next slow tick
   }
-  lineLost_ = false;
+  lookForPort_ = false;
   ComOpen_ = true;
   // What the lost line left means nothing on the new one, an old "Yes" least of all.
   RxBuffer_.clear();
   handshakeAttempts_ = 0;
   noAnswerReported_ = false;
-  reporter_.write(Priority::Info, "line back: COM1 open again");
-  reporter_.status().setLink("port open again, interface not asked yet");
+  refusalTold_.clear();
+  if (std::exchange(lineLost_, false)) {
+    reporter_.write(Priority::Info, "line back: COM1 open again");
+    reporter_.status().setLink("port open again, interface not asked yet");
+  } else {
+    reporter_.write(Priority::Info, "COM1 open, after it was refused at start-up");
+    reporter_.status().setLink("port open, interface not asked yet");
+  }
   reporter_.publishStatus();
 }
 
@@ -95,7 +114,7 @@ void LinkSession::Receive(const std::string& received) {
 }
 
 void LinkSession::HandshakeAttempt() {
-  if (lineLost_) LookForThePort();
+  if (lookForPort_) LookForThePort();
   if (!ComOpen_ || ExtHW_) return;
   try {
     Comport_.output("Ok?");

@@ -14,8 +14,9 @@
 namespace vardenkol {
 
 // The link with the interface box on COM1: the port, the handshake ("Ok?" until "Yes",
-// then "Ok!") and the decoding of its sensor frames ("X" and a mask byte). A lost line
-// is looked for again on each slow tick and, once back, asked again from the start.
+// then "Ok!") and the decoding of its sensor frames ("X" and a mask byte). A port refused
+// at start-up, or a lost line, is looked for again on each slow tick and, once open,
+// asked from the start.
 class LinkSession {
  public:
   LinkSession(SerialPort& port, Window& window, Indicators& indicators, EventPump& events,
@@ -28,8 +29,8 @@ class LinkSession {
 
   // The start-up's port step: the line settings, then the port opened.
   void PortStep();
-  // The slow tick: after a lost line, a look for the port; then, while the interface has
-  // not answered, one question and a wait of two seconds for its answer.
+  // The slow tick: a look for a port refused or lost; then, while the interface has not
+  // answered, one question and a wait of two seconds for its answer.
   void HandshakeAttempt();
   // The fast tick, once the interface has answered: the first frame received, its mask
   // handed to `sensors`. A lost line is told, then fails here.
@@ -43,6 +44,8 @@ class LinkSession {
 
  private:
   void LinkFailed();
+  // Tells why the port was refused, unless that was the last thing told of it.
+  void Refused(const std::string& failure);
   void LineLost(const std::string& reason);
   void LookForThePort();
   void Receive(const std::string& received);
@@ -55,7 +58,9 @@ class LinkSession {
   bool ComOpen_ = false;
   bool ExtHW_ = false;
   std::string RxBuffer_;
-  bool lineLost_ = false;
+  bool lookForPort_ = false;
+  bool lineLost_ = false;  // the port was open, and went
+  std::string refusalTold_;
   int handshakeAttempts_ = 0;
   bool noAnswerReported_ = false;
 };

@@ -1,5 +1,6 @@
 #include "core/reporter.h"
 
+#include <memory>
 #include <utility>
 
 namespace vardenkol {
@@ -15,15 +16,29 @@ void Reporter::showBox(const std::string& text, const std::optional<std::string>
                        BoxIcon icon) {
   boxOpened(text, icon);
   boxes_.show(text, caption, icon);
-  boxClosed(text);
+  boxClosed("box closed: " + OneLine(text));
 }
 
-void Reporter::openBox(const std::string& text, BoxIcon icon, std::function<void()> closed) {
+OpenBox Reporter::openBox(const std::string& text, BoxIcon icon, std::function<void()> closed) {
   boxOpened(text, icon);
-  boxes_.open(text, std::nullopt, icon, [this, text, closed = std::move(closed)] {
-    boxClosed(text);
+  // Known once open() returns, which is before the box can go.
+  auto box = std::make_shared<OpenBox>();
+  *box = boxes_.open(text, std::nullopt, icon, [this, text, box, closed = std::move(closed)] {
+    const auto byProgram = closing_.find(*box);
+    if (byProgram == closing_.end()) {
+      boxClosed("box closed: " + OneLine(text));
+    } else {
+      boxClosed("box closed by the program, " + byProgram->second + ": " + OneLine(text));
+      closing_.erase(byProgram);
+    }
     closed();
   });
+  return *box;
+}
+
+void Reporter::closeBox(OpenBox box, const std::string& reason) {
+  closing_[box] = reason;
+  boxes_.close(box);
 }
 
 void Reporter::Error_(const std::string& message, int errorCode) {
@@ -39,8 +54,8 @@ void Reporter::boxOpened(const std::string& text, BoxIcon icon) {
   publishStatus();
 }
 
-void Reporter::boxClosed(const std::string& text) {
-  write(Priority::Info, "box closed: " + OneLine(text));
+void Reporter::boxClosed(const std::string& line) {
+  write(Priority::Info, line);
   status_.boxClosed();
   publishStatus();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -26,19 +27,23 @@ class Reporter {
 
   // A modal box: returns once the operator has pressed OK.
   void showBox(const std::string& text, const std::optional<std::string>& caption, BoxIcon icon);
-  // A box that leaves the ticks running; `closed` runs once the operator has pressed OK.
-  void openBox(const std::string& text, BoxIcon icon, std::function<void()> closed);
+  // A box that leaves the ticks running; `closed` runs once it has gone.
+  OpenBox openBox(const std::string& text, BoxIcon icon, std::function<void()> closed);
+  // Takes that box away, telling why; `closed` runs as after an OK.
+  void closeBox(OpenBox box, const std::string& reason);
   // The audio library's error box: the message and the library's error code.
   void Error_(const std::string& message, int errorCode);
 
  private:
   void boxOpened(const std::string& text, BoxIcon icon);
-  void boxClosed(const std::string& text);
+  void boxClosed(const std::string& line);
 
   Journal& journal_;
   MessageBoxes& boxes_;
   EventPump& clock_;
   ServiceStatus status_;
+  // Why the program takes each of these boxes away, until it has gone.
+  std::map<OpenBox, std::string> closing_;
 };
 
 }  // namespace vardenkol

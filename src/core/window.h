@@ -25,6 +25,9 @@ class Window {
 
 enum class BoxIcon { None, Error, Exclamation };
 
+// Names one box of MessageBoxes::open for as long as the program runs.
+using OpenBox = unsigned;
+
 // Modal boxes with one OK button. Without a caption a box carries the application's title.
 class MessageBoxes {
  public:
@@ -35,9 +38,12 @@ class MessageBoxes {
   virtual void show(const std::string& text, const std::optional<std::string>& caption,
                     BoxIcon icon) = 0;
   // Returns at once, so the calling handler ends and its timer fires again while the box
-  // is open; `closed` runs once the operator has pressed OK.
-  virtual void open(const std::string& text, const std::optional<std::string>& caption,
-                    BoxIcon icon, std::function<void()> closed) = 0;
+  // is open; `closed` runs once the box has gone, never before open() has returned.
+  virtual OpenBox open(const std::string& text, const std::optional<std::string>& caption,
+                       BoxIcon icon, std::function<void()> closed) = 0;
+  // Takes a box of open() away as its OK would, once what it told no longer holds. A box
+  // that has gone already is left alone.
+  virtual void close(OpenBox box) = 0;
 };
 
 }  // namespace vardenkol

@@ -119,7 +119,9 @@ TEST_F(ControllerTest, PortRefusedIsAnErrorWithItsReason) {
   port.missing = true;
   ASSERT_TRUE(start());
   EXPECT_THAT(journal.startingWith("COM1"),
-              ElementsAre(JournalLine{Priority::Error, "COM1 refused: COM1 ontbreekt"}));
+              ElementsAre(JournalLine{Priority::Error,
+                                      "COM1 refused: COM1 ontbreekt; looking for it "
+                                      "every 3 seconds"}));
   EXPECT_THAT(journal.status, HasSubstr("link: no port (COM1 ontbreekt)"));
 }
 

@@ -50,15 +50,56 @@ TEST_F(Handshake, AnswerSplitOverTwoAttemptsIsFoundAndAcknowledgedOnce) {
   EXPECT_EQ(port.sent, "Ok?Ok?Ok!") << "no question once the interface has answered";
 }
 
-TEST_F(ControllerTest, NoAttemptWithoutAPort) {
+struct RefusedCase {
+  const char* name;
+  std::vector<std::string> refusals;  // why, at start-up and at each look that fails
+  std::size_t told;                   // journal lines that say why
+};
+
+class RefusedAtStart : public ControllerTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedAtStart, IsLookedForOnEachSlowTickAndOnceOpenAskedFromTheStart) {
+  const RefusedCase& c = GetParam();
   port.missing = true;
+  port.refusal = c.refusals[0];
   ASSERT_TRUE(start());
-  for (int attempt = 0; attempt < 3; ++attempt) controller.Timer2_Timer();
+  for (std::size_t look = 1; look < c.refusals.size(); ++look) {
+    port.refusal = c.refusals[look];
+    controller.Timer2_Timer();
+  }
   EXPECT_EQ(port.sent, "");
-  EXPECT_EQ(events.calls, 0);
-  EXPECT_THAT(log, ::testing::Contains("port.open").Times(1))
-      << "a port refused at start-up is not looked for again";
+  EXPECT_EQ(events.calls, 0) << "no wait for an answer without a port";
+  EXPECT_EQ(window.status, kPortFailed);
+  for (const Colour colour : window.sensors) EXPECT_EQ(colour, kRed);
+  EXPECT_THAT(log, ::testing::Contains("port.open").Times(static_cast<int>(c.refusals.size())));
+  EXPECT_EQ(journal.startingWith("COM1 refused").size(), c.told);
+  EXPECT_THAT(journal.startingWith("COM1 refused").back().text,
+              ::testing::HasSubstr("(" + c.refusals.back() + ")"));
+
+  port.missing = false;
+  port.incoming = "Yes";
+  window.statusHistory.clear();
+  controller.Timer2_Timer();
+
+  EXPECT_THAT(window.statusHistory, ElementsAre(kChecking, kFound));
+  EXPECT_EQ(port.sent, "Ok?Ok!");
+  for (const Colour colour : window.sensors) EXPECT_EQ(colour, kGreen);
+  EXPECT_EQ(journal.startingWith("COM1 open, after it was refused").size(), 1u);
+  EXPECT_TRUE(boxes.shown.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Ports, RefusedAtStart,
+                         ::testing::Values(RefusedCase{"MissingAllAlong",
+                                                       {"missing: nothing at com1",
+                                                        "missing: nothing at com1",
+                                                        "missing: nothing at com1"},
+                                                       1},
+                                           RefusedCase{"TakenThenMissing",
+                                                       {"locked: LCK..ttyUSB0 of alice (process 7)",
+                                                        "locked: LCK..ttyUSB0 of alice (process 7)",
+                                                        "missing: nothing at com1"},
+                                                       2}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(Handshake, PortLostDuringTheWaitFailsTheLinkUntilThePortIsBack) {
   events.onEvents = [this] {
@@ -219,8 +260,53 @@ TEST_F(Connected, LineLostIsToldOnceThenLookedForUntilItIsBackAndAskedAgain) {
   tick();
   EXPECT_EQ(started(), "4") << "a sensor after the return starts its channel";
   EXPECT_EQ(boxes.shown.size(), 1u) << "no box for the return";
+  EXPECT_TRUE(boxes.closedByProgram.empty()) << "the box the operator closed is left alone";
   controller.Timer2_Timer();
   EXPECT_EQ(port.sent, sent + "Ok?Ok?Ok!") << "asked again only after a lost line";
+}
+
+TEST_F(Connected, TheLineBoxGoesOnceTheInterfaceAnswersAgainAndTheJournalSaysSo) {
+  for (int loss = 0; loss < 2; ++loss) {
+    SCOPED_TRACE(loss == 0 ? "first loss" : "second loss");
+    port.lost = port.missing = true;
+    tick();
+    controller.Timer2_Timer();
+    ASSERT_EQ(boxes.openBoxes.size(), 1u);
+    EXPECT_THAT(journal.status, ::testing::HasSubstr("box waiting for OK"));
+
+    port.lost = port.missing = false;
+    controller.Timer2_Timer();
+    EXPECT_EQ(window.status, kNoAnswer);
+    EXPECT_EQ(boxes.openBoxes.size(), 1u) << "an open port is not yet an answer";
+
+    port.incoming = "Yes";
+    controller.Timer2_Timer();
+    EXPECT_EQ(window.status, kFound);
+    EXPECT_TRUE(boxes.openBoxes.empty());
+    EXPECT_EQ(boxes.closedByProgram.size(), static_cast<std::size_t>(loss + 1));
+    EXPECT_EQ(journal.startingWith("box closed").back().text,
+              "box closed by the program, the line is back: De verbinding met COM1 is "
+              "verbroken.");
+    EXPECT_THAT(journal.status, ::testing::Not(::testing::HasSubstr("box waiting")));
+  }
+  EXPECT_EQ(boxes.shown.size(), 2u) << "a new loss has a new box";
+}
+
+TEST_F(Connected, TheBoxOfAnotherFailureStaysWhenTheLineComesBack) {
+  audio.failNextIsActive = true;
+  tick();
+  port.lost = port.missing = true;
+  tick();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  ASSERT_EQ(boxes.shown[0].text, "De geluidskaart reageert niet.");
+
+  port.lost = port.missing = false;
+  port.incoming = "Yes";
+  controller.Timer2_Timer();
+  ASSERT_EQ(window.status, kFound);
+
+  EXPECT_EQ(boxes.openBoxes.size(), 1u);
+  EXPECT_TRUE(boxes.closedByProgram.empty());
 }
 
 }  // namespace

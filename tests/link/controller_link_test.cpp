@@ -121,7 +121,7 @@ TEST_F(LinkOnPty, FramesStartTheirChannels) {
   EXPECT_EQ(window.sensors[1], kGreen);
 }
 
-TEST_F(LinkOnPty, PortMissingOrInUseFailsTheLink) {
+TEST_F(LinkOnPty, PortMissingOrInUseAtStartIsLinkedOnceItIsFree) {
   for (const bool inUse : {false, true}) {
     SCOPED_TRACE(inUse ? "in use" : "missing");
     std::filesystem::remove(directory / "com1");
@@ -133,10 +133,12 @@ TEST_F(LinkOnPty, PortMissingOrInUseFailsTheLink) {
       std::filesystem::create_symlink(directory / "no-such-port", directory / "com1");
     }
     ComPort port{directory.string()};
-    Controller controller{directory.string(),
-                          Platform{window, boxes, dialog, port, audio, settings, events, exit}};
+    journal.lines.clear();
+    Controller controller{directory.string(), Platform{window, boxes, dialog, port, audio, settings,
+                                                       events, exit, journal}};
 
     controller.Form_Load();
+    controller.Timer2_Timer();
     controller.Timer2_Timer();
 
     EXPECT_EQ(window.status, kPortFailed);
@@ -144,6 +146,21 @@ TEST_F(LinkOnPty, PortMissingOrInUseFailsTheLink) {
     EXPECT_FALSE(controller.link().ComOpen());
     EXPECT_EQ(pty.read(16, 50ms), "") << "no handshake";
     EXPECT_TRUE(boxes.shown.empty());
+    const auto refused = journal.startingWith("COM1 refused");
+    ASSERT_EQ(refused.size(), 1u) << "why, once";
+    // The holder is this process, whose own lock counts as none.
+    EXPECT_THAT(refused[0].text, ::testing::HasSubstr(inUse ? "al in gebruik" : "(missing: "));
+
+    if (inUse) {
+      other.setPortOpen(false);
+    } else {
+      std::filesystem::remove(directory / "com1");
+      std::filesystem::create_symlink(pty.slavePath(), directory / "com1");
+    }
+    pty.write("Yes");
+    controller.Timer2_Timer();
+    EXPECT_EQ(window.status, kFound);
+    EXPECT_EQ(pty.read(6, 1s), "Ok?Ok!");
   }
 }
 

@@ -33,15 +33,25 @@ void FakeBoxes::show(const std::string& text, const std::optional<std::string>& 
   if (whileShown) whileShown();
 }
 
-void FakeBoxes::open(const std::string& text, const std::optional<std::string>& caption,
-                     BoxIcon icon, std::function<void()> closed) {
+OpenBox FakeBoxes::open(const std::string& text, const std::optional<std::string>& caption,
+                        BoxIcon icon, std::function<void()> closed) {
   log_.push_back("box " + text);
   shown.push_back({text, caption, icon});
-  openBoxes.push_back(std::move(closed));
+  openBoxes[nextBox_] = std::move(closed);
+  return nextBox_++;
+}
+
+void FakeBoxes::close(OpenBox box) {
+  const auto open = openBoxes.find(box);
+  if (open == openBoxes.end()) return;
+  closedByProgram.push_back(box);
+  const auto closed = std::move(open->second);
+  openBoxes.erase(open);
+  closed();
 }
 
 void FakeBoxes::pressOk() {
-  for (auto& closed : std::exchange(openBoxes, {})) closed();
+  for (auto& [box, closed] : std::exchange(openBoxes, {})) closed();
 }
 
 void FakeDialog::ShowOpen() {

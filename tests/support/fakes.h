@@ -56,18 +56,21 @@ class FakeBoxes : public MessageBoxes {
   explicit FakeBoxes(CallLog& log) : log_(log) {}
   void show(const std::string& text, const std::optional<std::string>& caption,
             BoxIcon icon) override;
-  void open(const std::string& text, const std::optional<std::string>& caption, BoxIcon icon,
-            std::function<void()> closed) override;
+  OpenBox open(const std::string& text, const std::optional<std::string>& caption, BoxIcon icon,
+               std::function<void()> closed) override;
+  void close(OpenBox box) override;
   // Presses OK on the boxes that open() left open.
   void pressOk();
 
   std::vector<ShownBox> shown;  // by show() and open() alike
-  std::vector<std::function<void()>> openBoxes;
+  std::map<OpenBox, std::function<void()>> openBoxes;
+  std::vector<OpenBox> closedByProgram;
   // Runs while show() waits for OK, as the window's other events do.
   std::function<void()> whileShown;
 
  private:
   CallLog& log_;
+  OpenBox nextBox_ = 1;
 };
 
 class FakeDialog : public OpenFileDialog {
@@ -91,8 +94,10 @@ class FakePort : public SerialPort {
   void setPortOpen(bool open) override;
   std::string input() override;
   void output(const std::string& bytes) override;
+  std::string refusalReason() const override { return refusal; }
 
   bool missing = false;  // opening fails
+  std::string refusal;   // why, as the system tells it
   bool lost = false;     // input and output fail, as after the peer went away
   std::string incoming;  // returned by the next input()
   std::string sent;      // everything output() was given

@@ -125,8 +125,8 @@ void ComPort::output(const std::string& bytes) {
 
 void ComPort::open() {
   if (port_.isOpen()) return;
-  const std::string entry = entry_.empty() ? ComPortPath(programDirectory_, number_) : entry_;
-  const QString device = DeviceName(entry);
+  if (entry_.empty()) entry_ = ComPortPath(programDirectory_, number_);
+  const QString device = DeviceName(entry_);
   if (device.isEmpty()) throw Failure("De COMpoort " + portName() + " is niet gevonden.");
   port_.setPortName(device);
   port_.setBaudRate(settings_.baudRate);
@@ -148,7 +148,6 @@ void ComPort::open() {
   hangUpWatch_.setSocket(port_.handle());
   hangUpWatch_.setEnabled(true);
   lost_ = false;
-  entry_ = entry;
 }
 
 void ComPort::close() {
@@ -179,7 +178,7 @@ void ComPort::lose() {
 }
 
 std::string ComPort::refusalReason() const {
-  return PortRefusal(ComPortPath(programDirectory_, number_));
+  return PortRefusal(entry_.empty() ? ComPortPath(programDirectory_, number_) : entry_);
 }
 
 std::string ComPort::portName() const {

@@ -37,8 +37,8 @@ class ComPort : public SerialPort {
 
   std::string programDirectory_;
   int number_ = 1;
-  // Where the port was opened: a port that went away is looked for there again, never at
-  // the machine's own port that stands in for a missing com1.
+  // Where the port was first looked for: a port refused or gone is looked for there again,
+  // never at the machine's own port that stands in for a missing com1.
   std::string entry_;
   LineSettings settings_;
   int inputLen_ = 0;

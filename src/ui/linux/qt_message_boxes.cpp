@@ -1,6 +1,5 @@
 #include "ui/linux/qt_message_boxes.h"
 
-#include <QMessageBox>
 #include <utility>
 
 #include "ui/linux/local_text.h"
@@ -33,14 +32,25 @@ void QtMessageBoxes::show(const std::string& text, const std::optional<std::stri
   box.exec();
 }
 
-void QtMessageBoxes::open(const std::string& text, const std::optional<std::string>& caption,
-                          BoxIcon icon, std::function<void()> closed) {
+OpenBox QtMessageBoxes::open(const std::string& text, const std::optional<std::string>& caption,
+                             BoxIcon icon, std::function<void()> closed) {
+  std::erase_if(open_, [](const auto& box) { return box.second.isNull(); });
   auto* box = new QMessageBox(QtIcon(icon), Title(caption), ToQt(text), QMessageBox::Ok, parent_);
   QObject::connect(box, &QDialog::finished, box, [box, closed = std::move(closed)] {
     box->deleteLater();
     closed();
   });
   box->open();
+  open_[next_] = box;
+  return next_++;
+}
+
+void QtMessageBoxes::close(OpenBox box) {
+  const auto open = open_.find(box);
+  // Hidden once it has finished, until its deletion comes round.
+  if (open != open_.end() && open->second && open->second->isVisible()) {
+    open->second->done(QMessageBox::Ok);
+  }
 }
 
 }  // namespace vardenkol

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "core/window.h"
+#include <QMessageBox>
+#include <QPointer>
+#include <map>
 
-class QWidget;
+#include "core/window.h"
 
 namespace vardenkol {
 
@@ -14,11 +16,14 @@ class QtMessageBoxes : public MessageBoxes {
 
   void show(const std::string& text, const std::optional<std::string>& caption,
             BoxIcon icon) override;
-  void open(const std::string& text, const std::optional<std::string>& caption, BoxIcon icon,
-            std::function<void()> closed) override;
+  OpenBox open(const std::string& text, const std::optional<std::string>& caption, BoxIcon icon,
+               std::function<void()> closed) override;
+  void close(OpenBox box) override;
 
  private:
   QWidget* parent_ = nullptr;
+  std::map<OpenBox, QPointer<QMessageBox>> open_;
+  OpenBox next_ = 1;
 };
 
 }  // namespace vardenkol

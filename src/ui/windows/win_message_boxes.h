@@ -1,5 +1,9 @@
 #pragma once
 
+#include <windows.h>
+
+#include <map>
+
 #include "core/window.h"
 
 namespace vardenkol {
@@ -15,11 +19,23 @@ class WinMessageBoxes : public MessageBoxes {
   void show(const std::string& text, const std::optional<std::string>& caption,
             BoxIcon icon) override;
   // The box runs from the message loop, after the calling handler has returned.
-  void open(const std::string& text, const std::optional<std::string>& caption, BoxIcon icon,
-            std::function<void()> closed) override;
+  OpenBox open(const std::string& text, const std::optional<std::string>& caption, BoxIcon icon,
+               std::function<void()> closed) override;
+  void close(OpenBox box) override;
 
  private:
+  // Shows the box, noting its window in `shown` while it is up.
+  void showNoting(const std::string& text, const std::optional<std::string>& caption, BoxIcon icon,
+                  HWND& shown);
+
+  struct Waiting {
+    bool closed = false;   // taken away before it came up
+    HWND shown = nullptr;  // while it is up
+  };
+
   WinSpeakersWindow& window_;
+  std::map<OpenBox, Waiting> open_;
+  OpenBox next_ = 1;
 };
 
 }  // namespace vardenkol

@@ -63,5 +63,30 @@ TEST(OpenMessageBox, ReturnsAtOnceAndReportsOkOnce) {
   EXPECT_TRUE(box.isNull()) << "a closed box is not kept";
 }
 
+TEST(OpenMessageBox, ClosedByTheProgramGoesAsItsOkDoesAndOnlyOnce) {
+  QWidget window;
+  window.show();
+  QtMessageBoxes boxes(&window);
+  int closed = 0;
+  int other = 0;
+  const OpenBox box = boxes.open("Weg", std::nullopt, BoxIcon::None, [&closed] { ++closed; });
+  boxes.open("Blijft", std::nullopt, BoxIcon::None, [&other] { ++other; });
+
+  boxes.close(box);
+  boxes.close(box);
+
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(other, 0);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  const auto shown = window.findChildren<QMessageBox*>();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_EQ(shown[0]->text(), "Blijft");
+  EXPECT_TRUE(shown[0]->isVisible());
+
+  shown[0]->button(QMessageBox::Ok)->click();
+  boxes.close(box + 1);
+  EXPECT_EQ(other, 1) << "a box the operator closed is not closed again";
+}
+
 }  // namespace
 }  // namespace vardenkol
