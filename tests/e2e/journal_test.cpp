@@ -21,6 +21,7 @@
 #include "file_bytes.h"
 #include "program_directory.h"
 #include "sound_servers.h"
+#include "temporary_directory.h"
 #include "wait_until.h"
 
 namespace e2e {
@@ -205,6 +206,55 @@ TEST_F(ServiceProgram, JournalsEachEventOnceAtItsPriorityAndTellsItInTheStatusLi
   ASSERT_NE(plays, std::string::npos) << last;
   EXPECT_GE(std::stoi(last.substr(plays + 7)), 9) << "the test run's eight and the sensor's";
   EXPECT_EQ(last.find("last failure: none"), std::string::npos) << last;
+}
+
+constexpr const char* kLineBox = "De verbinding met de externe interface op COM1 is verbroken.";
+
+bool NoBoxWaits(NotifySocket& notify) {
+  return test_support::WaitUntil(
+      [&] {
+        const auto statuses = notify.statuses();
+        return !statuses.empty() && statuses.back().find("box waiting") == std::string::npos;
+      },
+      5s, 20ms);
+}
+
+TEST_F(ServiceProgram, TheLineBoxGoesOnceTheLineIsBackAndTheInterfaceAnswers) {
+  auto box = std::make_unique<BoxDriver>(directory_.path(), Clock::duration::zero());
+  ServiceRun run(directory_, *server_);
+  ASSERT_TRUE(box->waitConnected(20s)) << run.errors();
+  box.reset();
+  ASSERT_TRUE(run.waitForLine(std::string("box opened: ") + kLineBox)) << run.errors();
+
+  box = std::make_unique<BoxDriver>(directory_.path(), Clock::duration::zero());
+  ASSERT_TRUE(box->waitConnected(20s)) << run.errors();
+  ASSERT_TRUE(run.waitForLine("box closed by the program")) << run.errors();
+  EXPECT_TRUE(NoBoxWaits(run.notify()));
+  ASSERT_TRUE(box->sendMask(0x02));
+  EXPECT_TRUE(run.waitForLine("Kanaal 2 plays")) << run.errors();
+
+  ExpectOnce(run, 6, std::string("box closed by the program, the line is back: ") + kLineBox);
+  EXPECT_TRUE(run.linesStartingWith("box closed: ").empty()) << run.errors();
+  ExpectOnce(run, 6, "line back");
+}
+
+TEST_F(ServiceProgram, AComOneMissingAtStartIsLinkedWhenItAppears) {
+  directory_.linkComOneToNothing();  // to the adapter's name, which comes when it is plugged in
+  ServiceRun run(directory_, *server_);
+  ASSERT_TRUE(run.waitForLine("COM1 refused")) << run.errors();
+  std::this_thread::sleep_for(7s);  // two looks at least
+  EXPECT_TRUE(run.linesStartingWith("COM1 open").empty()) << run.errors();
+
+  test_support::TemporaryDirectory adapter("vardenkol-adapter");
+  BoxDriver box(adapter.path(), Clock::duration::zero());
+  fs::create_symlink(box.linePath(), directory_.path() / "no-such-port");
+  ASSERT_TRUE(box.waitConnected(10s)) << run.errors();
+  ASSERT_TRUE(box.sendMask(0x04));
+  EXPECT_TRUE(run.waitForLine("Kanaal 3 plays")) << run.errors();
+
+  ExpectOnce(run, 3, "COM1 refused: De COMpoort COM1 is niet gevonden. (missing: ");
+  ExpectOnce(run, 6, "COM1 open, after it was refused at start-up");
+  EXPECT_EQ(box.received(), "Ok?Ok!");
 }
 
 // Each stop signal, with the start-up's box waiting for OK over a sound it refused.
