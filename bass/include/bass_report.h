@@ -18,8 +18,9 @@ typedef struct {
   int device_open;      /* 0 while the device is gone and looked for again */
   int real_time;        /* 1 when the output thread runs with real-time scheduling */
   uint64_t underruns;   /* of the device since BASS_Init, one per starvation */
-  char output[16];      /* what the device as last opened plays through: "PipeWire" (a
-                           stream of the server's own) or "ALSA" (its default device) */
+  char output[16];      /* what the device as last opened plays through: "PipeWire" or
+                           "PulseAudio" (a stream of the server's own), or "ALSA" (its
+                           default device) */
   /* Times since BASS_Init that the device asked for no frames for a second or more (a frozen
    * server, a stream that nobody drives), and how long the latest lasted. */
   uint64_t stalls;

@@ -33,7 +33,7 @@ class Output {
   virtual ~Output() = default;
   // The speaker each interleaved slot carries; nothing for a slot of another position.
   virtual std::vector<std::optional<Speaker>> layout() const = 0;
-  // What it plays through, for the output's report: "PipeWire", "ALSA".
+  // What it plays through, for the output's report: "PipeWire", "PulseAudio", "ALSA".
   virtual const char* name() const = 0;
   // Called once; render runs from then until destruction or loss of the device. The output's
   // thread holds `renderer` until it ends, which may be after the output has gone.

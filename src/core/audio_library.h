@@ -14,7 +14,7 @@ struct OutputReport {
   bool deviceOpen = false;
   bool realTime = false;
   std::uint64_t underruns = 0;
-  std::string output;  // what it plays through: "PipeWire", "ALSA"
+  std::string output;  // what it plays through: "PipeWire", "PulseAudio", "ALSA"
   // Stretches of a second or more without a request for frames, the latest's length, and
   // of them the outputs given up and opened again for one while a channel played.
   std::uint64_t stalls = 0;

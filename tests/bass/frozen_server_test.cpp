@@ -1,6 +1,6 @@
 // A sound server that stops answering while the library plays on it (SIGSTOP, as in a hung
-// desktop session): freeing the library still returns at once, and only a thread held up
-// inside the server's plugin may stay behind.
+// desktop session), on each of the library's ways to it: freeing the library still returns at
+// once, and only a thread held up inside the server's plugin may stay behind.
 
 #include <unistd.h>
 
@@ -14,6 +14,7 @@
 #include "capture_session.h"
 #include "frozen_server.h"
 #include "library_threads.h"
+#include "server_session.h"
 #include "sound_servers.h"
 #include "speaker_flags.h"
 #include "wait_until.h"
@@ -23,14 +24,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class ServerFrozen : public testing::TestWithParam<test_pulse::SoundServerKind> {
+// Set up on the case's server and output, the library initialised.
+class ServerFrozen : public ServerSession {
  protected:
-  void SetUp() override {
-    if (!GetParam().installed()) GTEST_SKIP() << GetParam().name << " is not installed";
-    server = GetParam().start();
-    environment.emplace(server->use_in_this_process());
-  }
-
   // Plays a long tone on every speaker.
   void play_everywhere() {
     const std::string path = write_sound(dir.file("tone.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1,
@@ -41,14 +37,9 @@ class ServerFrozen : public testing::TestWithParam<test_pulse::SoundServerKind> 
       ASSERT_EQ(BASS_ChannelPlay(handle, 0), 1) << BASS_ErrorGetCode();
     }
   }
-
-  std::unique_ptr<test_pulse::SoundServer> server;
-  std::optional<test_support::EnvironmentInPlace> environment;
-  test_support::TemporaryDirectory dir;
 };
 
 TEST_P(ServerFrozen, FreeReturnsWithinASecondAndTheLibraryWorksOnceItAnswersAgain) {
-  ASSERT_EQ(BASS_Init(1, 48000, BASS_INIT_SEVEN_ONE, nullptr, nullptr), 1) << BASS_ErrorGetCode();
   ASSERT_NO_FATAL_FAILURE(play_everywhere());
   {
     test_pulse::FrozenServer frozen(*server);
@@ -70,9 +61,7 @@ TEST_P(ServerFrozen, FreeReturnsWithinASecondAndTheLibraryWorksOnceItAnswersAgai
   EXPECT_TRUE(test_support::WaitUntil([] { return library_threads().empty(); }, patience));
 }
 
-INSTANTIATE_TEST_SUITE_P(Alsa, ServerFrozen,
-                         ::testing::Values(test_pulse::pulseaudio, test_pulse::pipewire),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Servers, ServerFrozen, testing::ValuesIn(server_outputs()), name_of);
 
 }  // namespace
 }  // namespace bass_test

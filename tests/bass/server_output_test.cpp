@@ -16,7 +16,9 @@
 #include "bass.h"
 #include "bass/linux/alsa_output.h"
 #include "bass/linux/pipewire_output.h"
+#include "bass/linux/pulse_output.h"
 #include "capture_session.h"
+#include "frozen_server.h"
 #include "server_session.h"
 #include "sink_recording.h"
 #include "sound_servers.h"
@@ -111,12 +113,15 @@ class StarvingRenderer : public bass::Renderer {
 TEST_P(ServerSink, UnderrunsAreCounted) {
   const auto renderer = std::make_shared<StarvingRenderer>();
   bass::OpenedOutput opened;
-  if (GetParam().output == std::string("PipeWire")) {
-    std::optional<bass::OpenedOutput> native = bass::open_pipewire_output(48000, 8);
-    ASSERT_TRUE(native.has_value()) << "no PipeWire server answered";
-    opened = std::move(*native);
-  } else {
+  const std::string output = GetParam().output;
+  if (output == "ALSA") {
     opened = bass::open_alsa_output(48000, 8);
+  } else {
+    std::optional<bass::OpenedOutput> native = output == "PipeWire"
+                                                   ? bass::open_pipewire_output(48000, 8)
+                                                   : bass::open_pulse_output(48000, 8);
+    ASSERT_TRUE(native.has_value()) << "no " << output << " server answered";
+    opened = std::move(*native);
   }
   ASSERT_NE(opened.output, nullptr) << opened.error;
   opened.output->start(renderer);
@@ -125,6 +130,42 @@ TEST_P(ServerSink, UnderrunsAreCounted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerSink, testing::ValuesIn(server_outputs()), name_of);
+
+// The PulseAudio stream's buffer, as the private server grants it: what a start waits behind.
+class PulseStream : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test_pulse::PulseServer::installed()) GTEST_SKIP() << "PulseAudio is not installed";
+    server.emplace();
+    environment.emplace(server->use_in_this_process());
+  }
+
+  std::optional<test_pulse::PulseServer> server;
+  std::optional<test_support::EnvironmentInPlace> environment;
+};
+
+TEST_F(PulseStream, AboutTwoPeriodsAreQueuedAndOneIsAskedForAtATime) {
+  bass::PulseGrant granted;
+  std::optional<bass::OpenedOutput> opened = bass::open_pulse_output(48000, 8, &granted);
+  ASSERT_TRUE(opened.has_value() && opened->output != nullptr);
+  // The server rounds the target up a little (280 frames on PulseAudio 16).
+  EXPECT_GE(granted.target, 256U);
+  EXPECT_LT(granted.target, 384U);
+  EXPECT_EQ(granted.request, 128U);
+}
+
+TEST_F(PulseStream, AGoneServerLeavesTheChoiceToAnotherOutputAndAFrozenOneIsNoOutput) {
+  {
+    const test_pulse::FrozenServer frozen(*server);
+    const auto before = std::chrono::steady_clock::now();
+    std::optional<bass::OpenedOutput> opened = bass::open_pulse_output(48000, 8);
+    ASSERT_TRUE(opened.has_value()) << "a server that hangs is still the machine's server";
+    EXPECT_EQ(opened->error, BASS_ERR_NO_OUTPUT);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+  }
+  server->stop();
+  EXPECT_FALSE(bass::open_pulse_output(48000, 8).has_value());
+}
 
 // ALSA configurations whose default device cannot play, each in a file of its own.
 struct Unusable {

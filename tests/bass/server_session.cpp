@@ -9,7 +9,8 @@
 namespace bass_test {
 
 std::vector<ServerOutput> server_outputs() {
-  return {{test_pulse::pulseaudio, "ALSA"},
+  return {{test_pulse::pulseaudio, "PulseAudio"},
+          {test_pulse::pulseaudio, "ALSA", true},
           {test_pulse::pipewire, "PipeWire"},
           {test_pulse::pipewire, "ALSA", true}};
 }

@@ -15,8 +15,8 @@
 namespace bass_test {
 
 // A private sound server and the output of the library's that plays on it: the one it
-// chooses itself (a stream of PipeWire's own, or ALSA's default device on PulseAudio), or
-// ALSA's default device through PipeWire's plugin, as desktops without the native output had.
+// chooses itself (a stream of the server's own), or ALSA's default device through the server's
+// plugin, as a machine whose sound server the library does not speak to would have.
 struct ServerOutput {
   test_pulse::SoundServerKind server;
   const char* output;  // as BASS_OutputReport names it

@@ -2,12 +2,16 @@
 
 #include "bass/linux/alsa_output.h"
 #include "bass/linux/pipewire_output.h"
+#include "bass/linux/pulse_output.h"
 
 namespace bass {
 
 OpenedOutput open_default_output(std::uint32_t rate, int channels) {
+  // PipeWire first: its own pulse server would answer PulseAudio's protocol too.
   if (std::optional<OpenedOutput> native = open_pipewire_output(rate, channels))
     return std::move(*native);
+  if (std::optional<OpenedOutput> pulse = open_pulse_output(rate, channels))
+    return std::move(*pulse);
   return open_alsa_output(rate, channels);
 }
 

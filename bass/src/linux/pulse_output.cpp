@@ -1,0 +1,243 @@
+#include "bass/linux/pulse_output.h"
+
+#include <pthread.h>
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "bass.h"
+#include "bass/linux/real_time.h"
+#include "bass/output_thread.h"
+
+namespace bass {
+
+namespace {
+
+// Asked of the server: a period of the ALSA output at a time, two of them queued ahead of the
+// sink, so that a start is heard within a few milliseconds. The server may round both.
+constexpr std::size_t request_frames = 128;
+constexpr std::size_t target_frames = 2 * request_frames;
+// How long an open waits for the server to take the connection and then the stream.
+constexpr pa_usec_t open_patience = 2 * PA_USEC_PER_SEC;
+
+// Our interleaved order, ALSA's 7.1 order; the server maps each position onto the sink's own.
+constexpr std::array<Speaker, speaker_count> stream_speakers = {
+    Speaker::front_left, Speaker::front_right, Speaker::rear_left, Speaker::rear_right,
+    Speaker::centre,     Speaker::lfe,         Speaker::side_left, Speaker::side_right};
+constexpr std::array<pa_channel_position_t, speaker_count> stream_positions = {
+    PA_CHANNEL_POSITION_FRONT_LEFT, PA_CHANNEL_POSITION_FRONT_RIGHT,  PA_CHANNEL_POSITION_REAR_LEFT,
+    PA_CHANNEL_POSITION_REAR_RIGHT, PA_CHANNEL_POSITION_FRONT_CENTER, PA_CHANNEL_POSITION_LFE,
+    PA_CHANNEL_POSITION_SIDE_LEFT,  PA_CHANNEL_POSITION_SIDE_RIGHT};
+
+bool ended(pa_context_state_t state) {
+  return state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED;
+}
+
+bool ended(pa_stream_state_t state) {
+  return state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED;
+}
+
+// One stream on its own connection and main loop. The loop is run by the thread that opens
+// until the stream is up, then by the output's thread alone, which answers the server's
+// requests for frames; nothing in it ever waits for the server, so a server that stops
+// answering holds no one (the engine gives up a stream that is no longer asked for frames).
+class PulseOutput {
+ public:
+  PulseOutput(std::uint32_t rate, int channels)
+      : rate_(rate),
+        channels_(channels),
+        stride_(sizeof(float) * static_cast<std::size_t>(channels)) {}
+  ~PulseOutput() {
+    release();
+    if (loop_ != nullptr) pa_mainloop_free(loop_);
+  }
+  PulseOutput(const PulseOutput&) = delete;
+  PulseOutput& operator=(const PulseOutput&) = delete;
+
+  // Connects and waits until the stream is up; nothing when no server answers, or a BASS code
+  // when one does but the stream does not come up.
+  std::optional<int> open(PulseGrant* granted);
+
+  std::vector<std::optional<Speaker>> layout() const {
+    return {stream_speakers.begin(), stream_speakers.begin() + channels_};
+  }
+
+  void play(Renderer& renderer);
+  // Any thread.
+  void stop() {
+    stopping_.store(true);
+    pa_mainloop_wakeup(loop_);
+  }
+
+ private:
+  static void on_context_state(pa_context* context, void* data);
+  static void on_stream_state(pa_stream* stream, void* data);
+  static void on_request(pa_stream* stream, std::size_t bytes, void* data);
+  static void on_underflow(pa_stream* stream, void* data);
+
+  // Runs the loop until `done` holds or the time is up; false when it is up.
+  bool run_until(const std::function<bool()>& done, pa_usec_t until);
+  void fill(std::size_t bytes);
+  void release();
+
+  const std::uint32_t rate_;
+  const int channels_;
+  const std::size_t stride_;
+  pa_mainloop* loop_ = nullptr;
+  pa_context* context_ = nullptr;
+  pa_stream* stream_ = nullptr;
+  Renderer* renderer_ = nullptr;
+  bool lost_ = false;  // the loop's: the server or the stream has gone
+  std::atomic<bool> stopping_{false};
+};
+
+std::optional<int> PulseOutput::open(PulseGrant* granted) {
+  loop_ = pa_mainloop_new();
+  if (loop_ == nullptr) return BASS_ERR_OUT_OF_MEMORY;
+  context_ = pa_context_new(pa_mainloop_get_api(loop_), "bass");
+  if (context_ == nullptr) return BASS_ERR_OUT_OF_MEMORY;
+  pa_context_set_state_callback(context_, on_context_state, this);
+  // Never a server of our own making: a machine without one plays through ALSA.
+  if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+    return std::nullopt;
+  }
+  const auto context_settled = [this] {
+    const pa_context_state_t state = pa_context_get_state(context_);
+    return state == PA_CONTEXT_READY || ended(state);
+  };
+  // A socket that takes the connection but never answers is a server that hangs.
+  if (!run_until(context_settled, pa_rtclock_now() + open_patience)) return BASS_ERR_NO_OUTPUT;
+  if (pa_context_get_state(context_) != PA_CONTEXT_READY) return std::nullopt;
+
+  pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, rate_, static_cast<std::uint8_t>(channels_)};
+  pa_channel_map map{};
+  map.channels = static_cast<std::uint8_t>(channels_);
+  std::copy_n(stream_positions.begin(), channels_, map.map);
+  stream_ = pa_stream_new(context_, "bass", &spec, &map);
+  if (stream_ == nullptr) return BASS_ERR_DEVICE_FORMAT;
+  pa_stream_set_state_callback(stream_, on_stream_state, this);
+  pa_buffer_attr asked{};
+  asked.maxlength = static_cast<std::uint32_t>(-1);
+  asked.tlength = static_cast<std::uint32_t>(target_frames * stride_);
+  asked.prebuf = static_cast<std::uint32_t>(-1);
+  asked.minreq = static_cast<std::uint32_t>(request_frames * stride_);
+  asked.fragsize = static_cast<std::uint32_t>(-1);
+  // The target is the whole way to the speaker, the sink's own buffer included.
+  if (pa_stream_connect_playback(stream_, nullptr, &asked, PA_STREAM_ADJUST_LATENCY, nullptr,
+                                 nullptr) < 0) {
+    return BASS_ERR_DEVICE_FORMAT;
+  }
+  const auto stream_settled = [this] {
+    return lost_ || pa_stream_get_state(stream_) == PA_STREAM_READY;
+  };
+  if (!run_until(stream_settled, pa_rtclock_now() + open_patience) || lost_) {
+    return BASS_ERR_NO_OUTPUT;
+  }
+  if (granted != nullptr) {
+    const pa_buffer_attr* grant = pa_stream_get_buffer_attr(stream_);
+    *granted = {grant->tlength / stride_, grant->minreq / stride_};
+  }
+  return BASS_NO_ERROR;
+}
+
+bool PulseOutput::run_until(const std::function<bool()>& done, pa_usec_t until) {
+  while (!done()) {
+    const pa_usec_t now = pa_rtclock_now();
+    if (now >= until) return false;
+    if (pa_mainloop_prepare(loop_, static_cast<int>(until - now)) < 0 ||
+        pa_mainloop_poll(loop_) < 0 || pa_mainloop_dispatch(loop_) < 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void PulseOutput::play(Renderer& renderer) {
+  pthread_setname_np(pthread_self(), "bass-output");
+  ask_for_real_time();
+  renderer_ = &renderer;
+  pa_stream_set_write_callback(stream_, on_request, this);
+  pa_stream_set_underflow_callback(stream_, on_underflow, this);
+  // What the server asked for before there was a mixer to answer.
+  fill(pa_stream_writable_size(stream_));
+  while (!stopping_.load() && !lost_) {
+    if (pa_mainloop_iterate(loop_, 1, nullptr) < 0) lost_ = true;
+  }
+  const bool tell = lost_ && !stopping_.load();
+  release();
+  if (tell) renderer.device_lost();
+}
+
+void PulseOutput::fill(std::size_t bytes) {
+  while (bytes >= stride_ && !lost_) {
+    // Mixed straight into the server's shared memory.
+    void* memory = nullptr;
+    std::size_t size = bytes;
+    if (pa_stream_begin_write(stream_, &memory, &size) < 0 || memory == nullptr) {
+      lost_ = true;
+      return;
+    }
+    const std::size_t frames = std::min(size, bytes) / stride_;
+    if (frames == 0) {
+      pa_stream_cancel_write(stream_);
+      break;
+    }
+    renderer_->render(static_cast<float*>(memory), frames);
+    if (pa_stream_write(stream_, memory, frames * stride_, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+      lost_ = true;
+      return;
+    }
+    bytes -= frames * stride_;
+  }
+}
+
+void PulseOutput::on_context_state(pa_context* context, void* data) {
+  if (ended(pa_context_get_state(context))) static_cast<PulseOutput*>(data)->lost_ = true;
+}
+
+void PulseOutput::on_stream_state(pa_stream* stream, void* data) {
+  if (ended(pa_stream_get_state(stream))) static_cast<PulseOutput*>(data)->lost_ = true;
+}
+
+void PulseOutput::on_request(pa_stream* /*stream*/, std::size_t bytes, void* data) {
+  static_cast<PulseOutput*>(data)->fill(bytes);
+}
+
+void PulseOutput::on_underflow(pa_stream* /*stream*/, void* data) {
+  static_cast<PulseOutput*>(data)->renderer_->underrun();
+}
+
+void PulseOutput::release() {
+  if (stream_ != nullptr) {
+    pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    pa_stream_set_write_callback(stream_, nullptr, nullptr);
+    pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
+    pa_stream_disconnect(stream_);
+    pa_stream_unref(stream_);
+    stream_ = nullptr;
+  }
+  if (context_ != nullptr) {
+    pa_context_set_state_callback(context_, nullptr, nullptr);
+    pa_context_disconnect(context_);
+    pa_context_unref(context_);
+    context_ = nullptr;
+  }
+}
+
+}  // namespace
+
+std::optional<OpenedOutput> open_pulse_output(std::uint32_t rate, int channels,
+                                              PulseGrant* granted) {
+  auto output = std::make_shared<PulseOutput>(rate, channels);
+  const std::optional<int> opened = output->open(granted);
+  if (!opened) return std::nullopt;
+  if (*opened != BASS_NO_ERROR) return OpenedOutput{nullptr, *opened};
+  return OpenedOutput{std::make_unique<OutputThread<PulseOutput>>(std::move(output), "PulseAudio"),
+                      BASS_NO_ERROR};
+}
+
+}  // namespace bass
