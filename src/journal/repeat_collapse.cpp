@@ -33,6 +33,10 @@ std::vector<std::string> RepeatCollapse::due(Clock::time_point now) {
   return reports;
 }
 
+std::vector<std::string> RepeatCollapse::remaining() {
+  return due(Clock::time_point::max());
+}
+
 std::optional<RepeatCollapse::Clock::time_point> RepeatCollapse::nextDue() const {
   if (lines_.empty()) return std::nullopt;
   const auto earliest = std::min_element(

@@ -22,6 +22,9 @@ class RepeatCollapse {
   bool admit(const std::string& line, Clock::time_point now);
   // The reports due at `now`, one for each line that repeated in its last minute.
   std::vector<std::string> due(Clock::time_point now);
+  // The reports of every line that repeated since its last report, at once: before the
+  // program ends, so that its last minute is not lost.
+  std::vector<std::string> remaining();
   // When the next report or forgetting is due; nothing while no line is followed.
   std::optional<Clock::time_point> nextDue() const;
 

@@ -14,6 +14,7 @@
 #include <future>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "environment.h"
 #include "journal/linux/qt_messages.h"
@@ -138,14 +139,16 @@ TEST_F(JournalOnPipes, AStuckStandardErrorHoldsNoWriterUpAndTheLinesItLostAreCou
   // Read again, it gets what the queue held, then how many were lost.
   ASSERT_TRUE(test_support::WaitUntil(
       [&] { return errors_.read().find("journal lines dropped") != std::string::npos; }, 10s));
-  journal->flush(10s);
+  journal->finish(10s);
   int written = 0;
   int dropped = 0;
   const std::regex dropReport(
       R"(warning: (\d+) journal lines dropped: standard error was too slow)");
+  const std::regex limitReport(R"(warning: (\d+) lines? from standard error left out)");
   for (const std::string& line : errors_.lines()) {
     std::smatch report;
-    if (std::regex_search(line, report, dropReport)) {
+    if (std::regex_search(line, report, dropReport) ||
+        std::regex_search(line, report, limitReport)) {
       dropped += std::stoi(report[1]);
     } else {
       EXPECT_TRUE(line.find("own line ") != std::string::npos ||
@@ -158,17 +161,55 @@ TEST_F(JournalOnPipes, AStuckStandardErrorHoldsNoWriterUpAndTheLinesItLostAreCou
   EXPECT_EQ(written + dropped, kOwnLines + kForeignLines);
 }
 
-TEST_F(JournalOnPipes, AForeignLineThatRepeatsIsWrittenOnce) {
+TEST_F(JournalOnPipes, AForeignLineThatRepeatsIsWrittenOnceAndItsRepeatsAreToldAtTheEnd) {
   const auto journal = start();
   std::string text;
   for (int repeat = 0; repeat < 50; ++repeat) text += "ALSA lib pulse.c: Unable to connect\n";
   writeForeign(text + "ALSA lib another line\n");
   ASSERT_TRUE(test_support::WaitUntil(
       [&] { return errors_.read().find("another line") != std::string::npos; }, 10s));
-  const auto lines = errors_.lines();
+  auto lines = errors_.lines();
   ASSERT_EQ(lines.size(), 2u) << errors_.read();
   EXPECT_TRUE(lines[0].ends_with("warning: ALSA lib pulse.c: Unable to connect")) << lines[0];
   EXPECT_TRUE(lines[1].ends_with("warning: ALSA lib another line")) << lines[1];
+
+  // The program ends well within the minute after which the repeats would be told.
+  journal->finish(10s);
+  lines = errors_.lines();
+  ASSERT_EQ(lines.size(), 3u) << errors_.read();
+  EXPECT_TRUE(lines[2].ends_with(
+      "warning: repeated 49 times in the last minute: ALSA lib pulse.c: Unable to connect"))
+      << lines[2];
+}
+
+TEST_F(JournalOnPipes, TenThousandDifferentForeignLinesASecondAreHeldToTheLimitAndCounted) {
+  const auto journal = start();
+  constexpr int kSeconds = 2;
+  constexpr int kPerSecond = 10000;
+  for (int second = 0; second < kSeconds; ++second) {
+    const auto next = std::chrono::steady_clock::now() + 1s;
+    std::string text;
+    for (int line = 0; line < kPerSecond; ++line) {
+      text += "plugin line " + std::to_string(second * kPerSecond + line) + "\n";
+    }
+    writeForeign(text);
+    std::this_thread::sleep_until(next);
+  }
+  journal->finish(10s);
+  int written = 0;
+  int leftOut = 0;
+  const std::regex limitReport(R"(warning: (\d+) lines from standard error left out$)");
+  for (const std::string& line : errors_.lines()) {
+    std::smatch report;
+    if (std::regex_search(line, report, limitReport)) {
+      leftOut += std::stoi(report[1]);
+    } else {
+      ++written;
+    }
+  }
+  // The limit's second starts at the first line, so the lines may span one more of them.
+  EXPECT_LE(written, static_cast<int>(SourceLimit::kPerSecond) * (kSeconds + 1));
+  EXPECT_EQ(written + leftOut, kSeconds * kPerSecond);
 }
 
 TEST_F(JournalOnPipes, UnderJournaldEveryLineCarriesItsPriority) {

@@ -40,7 +40,7 @@ class ProcessExit : public ProgramExit {
       : journal_(journal), notifier_(notifier) {}
 
   [[noreturn]] void endProgram(int exitCode) override {
-    journal_.flush(std::chrono::milliseconds(500));
+    journal_.finish(std::chrono::milliseconds(500));
     notifier_.flush(std::chrono::milliseconds(200));
     std::fflush(nullptr);
     std::_Exit(exitCode);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -8,6 +10,7 @@
 #include "journal/line_queue.h"
 #include "journal/linux/journal_output.h"
 #include "journal/repeat_collapse.h"
+#include "journal/source_limit.h"
 #include "service/linux/service_notifier.h"
 
 namespace vardenkol {
@@ -16,7 +19,9 @@ namespace vardenkol {
 // standard error may not take a line (journald slow, a terminal paused, a pipe nobody reads),
 // and no tick may wait for it. What the queue of lines could not hold is told once standard
 // error takes lines again. The same thread forwards what the rest of the process writes to
-// descriptor 2 (ALSA, Qt, plugins), as warnings, each repeated line once a minute. The status line goes to the service manager's notifier.
+// descriptor 2 (ALSA, Qt, plugins), as warnings: each repeated line once a minute, and at most
+// SourceLimit::kPerSecond lines a second, so that a library that writes without end cannot
+// fill a disk. The status line goes to the service manager's notifier.
 class BackgroundJournal : public Journal {
  public:
   // A longer line of others is cut into pieces of this length.
@@ -32,8 +37,11 @@ class BackgroundJournal : public Journal {
   void write(Priority priority, const std::string& line) override;
   void setStatus(const std::string& status) override;
 
-  // Waits, at most `limit`, until everything queued is written: before the process ends.
+  // Waits, at most `limit`, until everything queued is written.
   void flush(std::chrono::milliseconds limit);
+  // Before the process ends: tells what the repeats and the limit held back, then flushes,
+  // within `limit` in all.
+  void finish(std::chrono::milliseconds limit);
 
   // Where the lines go, for a report that cannot take the queue (a signal handler's).
   const JournalOutput& output() const { return output_; }
@@ -44,13 +52,22 @@ class BackgroundJournal : public Journal {
   // holds what it did not take of the line going out.
   void writeQueued(std::string& pending);
   // Takes in what arrived on the foreign pipe; false once it has ended.
-  bool readForeign(std::string& partial, RepeatCollapse& repeats);
+  bool readForeign(std::string& partial);
+  // Puts the reports due at `now`: every one, whether due or not, once the process ends.
+  void putReports(RepeatCollapse::Clock::time_point now, bool ending);
+  int pollTimeout() const;
 
   JournalOutput output_;
   int foreign_;
   int wake_;
   ServiceNotifier& notifier_;
   LineQueue lines_;
+  // The writer's own.
+  RepeatCollapse repeats_;
+  SourceLimit foreignLimit_{"standard error"};
+  std::atomic<bool> ending_ = false;
+  std::promise<void> endReportsPut_;
+  const std::shared_future<void> endReports_ = endReportsPut_.get_future().share();
   std::thread lineWriter_;
 };
 

@@ -25,7 +25,7 @@ Priority PriorityOf(QtMsgType type) {
 
 void WriteMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
   journal->write(PriorityOf(type), "Qt: " + message.toStdString());
-  if (type == QtFatalMsg) journal->flush(std::chrono::milliseconds(500));
+  if (type == QtFatalMsg) journal->finish(std::chrono::milliseconds(500));
 }
 
 }  // namespace
