@@ -1,7 +1,7 @@
 // The output's pacing against device histories played on simulated time: a device that takes
 // frames from our side at its own pace, and an output thread that does what the pacing says.
 // Each row's figures are exact, so that a change to any rule of the policy moves one of them;
-// scripts/reliability makes sure of it with a change to each.
+// scripts/mutants makes sure of it with a change to each.
 
 #include "bass/pacing.h"
 
@@ -436,7 +436,37 @@ INSTANTIATE_TEST_SUITE_P(
             {Look{running_with(1024), Do::sleep}, Pause{6ms}, Look{running_with(512), Do::sleep}}},
         // Over a short one it is: a take of 512 wants 640 on our side, whatever the mark.
         Steps{"AFallOverAShortWaitIsATake",
-              {Look{running_with(1024), Do::sleep}, Look{running_with(512), Do::write}}}),
+              {Look{running_with(1024), Do::sleep}, Look{running_with(512), Do::write}}},
+        // A fall of more than half the buffer is a thread kept waiting, not one take: the take
+        // counts as half the buffer, so 1400 on our side are enough.
+        Steps{"ATakeIsAtMostHalfTheBuffer",
+              {Look{running_with(1900), Do::sleep}, Look{running_with(500), Do::write},
+               Look{running_with(1400), Do::sleep}}},
+        // Room for exactly a period is room to write it; a frame less is not.
+        Steps{"RoomForAPeriodIsWritten",
+              {Look{{geometry.period, true, std::nullopt}, Do::write},
+               Look{{geometry.period - 1, true, std::nullopt}, Do::wait}}},
+        // Frames held but not taken for a whole buffer's time (42.67 ms) are a server holding
+        // its stream: dry at the first look past it, not before.
+        Steps{"HeldUntakenForABufferIsDry",
+              {Look{running_with(512), Do::sleep}, Pause{40ms}, Look{running_with(512), Do::sleep},
+               Look{running_with(512), Do::count_underrun}}},
+        // A device that had none when last seen took what it had; however late the next look,
+        // the frames written since are no stall.
+        Steps{"FramesAfterNoneAreNoStall", {Pause{50ms}, Look{running_with(128), Do::write}}},
+        // A look at a device started over ends no underrun: until a running look that is not
+        // dry, it is still the one told.
+        Steps{"AStartedOverLookEndsNoUnderrun",
+              {Look{dry, Do::count_underrun}, Restarted{}, Look{started_over, Do::write},
+               Look{dry, Do::write}}},
+        // The mark, 768 after two dry periods, comes back a period after each quiet spell of
+        // 10 s, counted from the last step back: at 640 it writes at 512 ahead, at 512 it
+        // sleeps at 448.
+        Steps{"GivesBackAPeriodPerQuietSpell",
+              {Look{dry, Do::count_underrun}, Look{dry, Do::write}, Wrote{}, Look{dry, Do::write},
+               Wrote{}, Pause{10500ms}, Look{running_with(512), Do::write},
+               Look{running_with(512), Do::write}, Pause{10500ms},
+               Look{running_with(448), Do::sleep}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A sound server that ran dry may hold the stream until it has its prebuffer again, while the
@@ -472,6 +502,7 @@ TEST(Pacing, ADeviceStartedOverAndOverWithoutTakingAFrameIsGivenUp) {
   const Clock::time_point last_look = now;
   EXPECT_TRUE(pacing.restarted(true, last_look + 3s)) << "one slow restart";
   EXPECT_TRUE(pacing.restarted(true, last_look + 3s)) << "two";
+  EXPECT_FALSE(pacing.restarted(true, last_look + 3s)) << "three";
   pacing.next(started_over, last_look + 3s);
   for (now = last_look + 3s + 100ms; now < last_look + 5s; now += 100ms) {
     EXPECT_TRUE(pacing.restarted(true, now)) << (now - last_look).count() << " ns after the look";

@@ -85,6 +85,15 @@ TEST_F(TestSequence, TestKanalenMakesOneRunDueWhateverTheCount) {
   EXPECT_EQ(again.front().second, 0);
 }
 
+TEST_F(TestSequence, TestKanalenDuringARunLetsItGoOnWhereItIs) {
+  startWithSounds();
+  run(5);  // Kanaal 2 plays, Kanaal 1 has ended
+  controller.test_Click();
+
+  EXPECT_THAT(run(40), ElementsAre(Pair(7, 2), Pair(10, 3), Pair(13, 4), Pair(16, 5), Pair(19, 6),
+                                   Pair(22, 7)));
+}
+
 TEST_F(TestSequence, NewRunStartsAlongsideTheLastChannelStillPlaying) {
   startWithSounds();
   run(22);
