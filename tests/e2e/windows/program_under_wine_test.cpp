@@ -2,8 +2,9 @@
 // program directory of its own with bass.dll, heard at a private PulseAudio server's 7.1
 // sink, the interface box on a pseudo-terminal that the wine prefix names COM1, and its
 // windows read and pressed by window_driver.exe on an X display of the prefix's own. One
-// wine session (one prefix) serves the suite and starts the program once per case; the lost
-// line comes last, as the box's line goes with it.
+// wine session (one prefix) serves the suite and starts the program once per case. The
+// prefix's COM1 is the box's `com1` link, so that a box unplugged and plugged in again is
+// the same COM1 on a new pseudo-terminal.
 
 #include <gtest/gtest.h>
 
@@ -134,9 +135,10 @@ class ProgramUnderWine : public testing::Test {
     lineHome = new test_support::TemporaryDirectory("vardenkol-wine-line");
     box = new e2e::BoxDriver(lineHome->path(), kAnswerDelay);
     try {
-      driver = new WineSession(VARDENKOL_WINDOW_DRIVER,
-                               {"--audio", "pulse", "--display", "--com1", box->linePath()},
-                               server->environment());
+      driver = new WineSession(
+          VARDENKOL_WINDOW_DRIVER,
+          {"--audio", "pulse", "--display", "--com1", (lineHome->path() / "com1").string()},
+          server->environment());
     } catch (const test_windows::WineCannotRun& cannot) {
       wineCannotRun = cannot.what();
     } catch (const std::exception& error) {
@@ -158,6 +160,7 @@ class ProgramUnderWine : public testing::Test {
     if (server == nullptr) GTEST_SKIP() << "pulseaudio or parec is not installed";
     if (!driverFailed.empty()) FAIL() << driverFailed;
     if (driver == nullptr) GTEST_SKIP() << "wine cannot run here: " << wineCannotRun;
+    if (box == nullptr) plugBoxIn();  // after a case that failed with it unplugged
   }
   // The next case starts on a display without this one's windows.
   void TearDown() override {
@@ -165,6 +168,12 @@ class ProgramUnderWine : public testing::Test {
       ask("close");
       ask("exit 10000");
     }
+  }
+
+  static void plugBoxIn() { box = new e2e::BoxDriver(lineHome->path(), kAnswerDelay); }
+  static void unplugBox() {
+    delete box;
+    box = nullptr;
   }
 
   static std::string ask(const std::string& command,
@@ -487,14 +496,12 @@ TEST_F(ProgramUnderWine, TheZipsProgramStartsAndItsTestRunWalksTheSpeakers) {
   }
 }
 
-// Last: the box's line goes with it.
 TEST_F(ProgramUnderWine, ALostLineIsToldByOneBoxAndTheProgramGoesOnWithoutIt) {
   WindowsProgramDirectory directory;
   directory.writeSounds();
   startShown(directory);
   ASSERT_EQ(statusTextsUntil(vardenkol::testing::kFound, 30s).back(), vardenkol::testing::kFound);
-  delete box;
-  box = nullptr;
+  unplugBox();
 
   const std::optional<ShownBox> shown = waitForBox(10s);
   ASSERT_TRUE(shown) << "no box";
@@ -509,6 +516,45 @@ TEST_F(ProgramUnderWine, ALostLineIsToldByOneBoxAndTheProgramGoesOnWithoutIt) {
   EXPECT_FALSE(waitForBox(7s)) << "a second box";
   EXPECT_EQ(answerOf("exit 0"), "running");
   EXPECT_TRUE(e2e::FindSounds(recording.frames()).empty());
+}
+
+TEST_F(ProgramUnderWine, TheLineBoxGoesByItselfOnceTheLineIsBackAndTheInterfaceAnswers) {
+  WindowsProgramDirectory directory;
+  startShown(directory);
+  ASSERT_EQ(statusTextsUntil(vardenkol::testing::kFound, 30s).back(), vardenkol::testing::kFound);
+  unplugBox();
+  const std::optional<ShownBox> shown = waitForBox(10s);
+  ASSERT_TRUE(shown) << "no box";
+  EXPECT_EQ(shown->text.find("De verbinding met de externe interface op COM1 is verbroken"), 0u)
+      << shown->text;
+  EXPECT_EQ(text("Status"), vardenkol::testing::kPortFailed);
+
+  plugBoxIn();
+  const std::vector<std::string> texts = statusTextsUntil(vardenkol::testing::kFound, 30s);
+  ASSERT_EQ(texts.back(), vardenkol::testing::kFound);
+  EXPECT_FALSE(waitForBox(0ms)) << "the box stayed after the answer";
+  EXPECT_TRUE(everySquareShows(vardenkol::kGreen));
+  EXPECT_EQ(answerOf("exit 0"), "running");
+}
+
+TEST_F(ProgramUnderWine, AComOneMissingAtStartIsLinkedOnceItAppears) {
+  WindowsProgramDirectory directory;
+  unplugBox();
+  startShown(directory);
+  EXPECT_TRUE(test_support::WaitUntil(
+      [&] { return text("Status") == vardenkol::testing::kPortFailed; }, 10s, 20ms));
+  std::this_thread::sleep_for(7s);  // two looks at least
+  EXPECT_EQ(text("Status"), vardenkol::testing::kPortFailed);
+
+  plugBoxIn();
+  const std::vector<std::string> texts = statusTextsUntil(vardenkol::testing::kFound, 30s);
+  const std::vector<std::string> stages = {
+      vardenkol::testing::kPortFailed, vardenkol::testing::kChecking, vardenkol::testing::kNoAnswer,
+      vardenkol::testing::kChecking, vardenkol::testing::kFound};
+  EXPECT_EQ(texts, stages) << "asked from the start, with the same texts";
+  EXPECT_EQ(box->received(), "Ok?Ok?Ok!");
+  EXPECT_TRUE(everySquareShows(vardenkol::kGreen));
+  EXPECT_FALSE(waitForBox(0ms));
 }
 
 }  // namespace
