@@ -24,7 +24,9 @@
  *   go; one held up inside the server's plugin then runs on alone, touching only the device
  *   it closes and the gate it finds closed.
  * - bass-pipewire, one per open PipeWire output: runs the connection's events (the stream's
- *   state, the server's end), tells the mixer of a lost device, and touches nothing else.
+ *   state, the server's end, the sinks and links its registry shows), keeps the stream on a
+ *   sink with the 7.1 speakers wherever one is there, tells the mixer of a lost device and of
+ *   the sink it plays on, and touches nothing else.
  * - bass-read-ahead, one per BASS_Init, joined by BASS_Free: reads the rest of long files into
  *   their streams' rings when the mixer asks, and touches nothing else.
  * - The sound server's ALSA plugin starts threads of its own when the device is opened; they

@@ -28,6 +28,13 @@ typedef struct {
   /* Of them, devices given up for asking nothing for 2 s while a stream played, each opened
    * again as a lost one. */
   uint64_t silent_reopens;
+  /* 1 when the output follows the sound server's sinks (PipeWire's own stream), keeping to
+   * one with the 7.1 speakers where there is one; then the sink it plays on ("" while on
+   * none). */
+  int follows_sinks;
+  char sink[64];
+  int sink_seven_one; /* 1 when that sink has the eight speakers of 7.1 */
+  int sink_default;   /* 1 when it is the server's default sink */
 } BASS_OUTPUT_REPORT;
 
 /* Fills `report`; 0 (with the error code) when the library is not initialised. */

@@ -23,6 +23,9 @@ class ClosableRenderer final : public Renderer {
   void device_lost() override {
     gate_.pass([](Renderer& renderer) { renderer.device_lost(); });
   }
+  void placed(const SinkPlace& place) override {
+    gate_.pass([&](Renderer& renderer) { renderer.placed(place); });
+  }
 
  private:
   Gate<Renderer> gate_;

@@ -174,6 +174,16 @@ void Engine::underrun() {
   underruns_.fetch_add(1, std::memory_order_relaxed);
 }
 
+void Engine::placed(const SinkPlace& place) {
+  std::lock_guard lock(place_mutex_);
+  place_ = place;
+}
+
+SinkPlace Engine::sink_place() const {
+  std::lock_guard lock(place_mutex_);
+  return place_;
+}
+
 void Engine::device_lost() {
   lost_.store(true);
   visit_mix_list([](const Placed& placed) { placed.stream->mark_stopped(); });
@@ -284,6 +294,7 @@ int Engine::take(std::unique_ptr<Output> output, std::unique_ptr<Output>& held) 
     }
     output_name_.store(output->name());
     watch_silence_.store(output->on_wall_clock());
+    placed({});
     silence_.restart(SilenceWatch::Clock::now());
     held = std::move(output);
     lost_.store(false);

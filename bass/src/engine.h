@@ -50,6 +50,8 @@ class Engine final : private Renderer {
   std::uint64_t underruns() const { return underruns_.load(); }
   // Stretches without a request for frames, and the outputs given up for one.
   const SilenceWatch& silence() const { return silence_; }
+  // The sink the output plays on, where it follows the server's sinks; an empty name otherwise.
+  SinkPlace sink_place() const;
   // The interleaved slot that carries `speaker` on the device as last opened, if it has it.
   std::optional<int> slot_of(Speaker speaker) const;
   // Returns once the disk thread has answered every round the mixer asked for so far. For a
@@ -109,6 +111,7 @@ class Engine final : private Renderer {
   void render(float* interleaved, std::size_t frames) override;
   void device_lost() override;
   void underrun() override;
+  void placed(const SinkPlace& place) override;
   // The device thread, with the mixer closed: what played is over, as at a loss.
   void give_up_silent_output(SilenceWatch::Clock::duration gap);
   void publish_mix_list();
@@ -140,6 +143,8 @@ class Engine final : private Renderer {
   std::atomic<const char*> output_name_{""};
   std::atomic<std::uint64_t> underruns_{0};
   SilenceWatch silence_;
+  mutable std::mutex place_mutex_;
+  SinkPlace place_;
   std::atomic<bool> watch_silence_{true};
   // Keeps a start from slipping between a reopen's ending of old plays and its new device.
   std::mutex play_mutex_;

@@ -5,11 +5,21 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "bass/speaker.h"
 
 namespace bass {
+
+// The sound server's sink that an output which follows the server's sinks plays on now.
+struct SinkPlace {
+  bool followed = false;  // false for an output that does not follow them
+  std::string name;       // empty while on none
+  bool seven_one = false;
+  bool is_default = false;  // the server's default sink
+  bool operator==(const SinkPlace&) const = default;
+};
 
 // What an output asks of the mixer, from the output's own thread.
 class Renderer {
@@ -24,6 +34,8 @@ class Renderer {
   virtual void underrun() = 0;
   // The device has gone away; render is not called again.
   virtual void device_lost() = 0;
+  // The output plays on another sink of its server now. Never from a real-time thread.
+  virtual void placed(const SinkPlace& place) = 0;
 };
 
 // An open playback device of 32-bit float frames that pulls them from a Renderer on a

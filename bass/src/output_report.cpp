@@ -77,6 +77,11 @@ extern "C" int BASS_OutputReport(BASS_OUTPUT_REPORT* report) {
       state.stalls = engine.silence().stalls();
       state.last_stall_ms = static_cast<std::uint32_t>(engine.silence().last_stall().count());
       state.silent_reopens = engine.silence().given_up();
+      const bass::SinkPlace place = engine.sink_place();
+      state.follows_sinks = place.followed ? 1 : 0;
+      std::strncpy(state.sink, place.name.c_str(), sizeof state.sink - 1);
+      state.sink_seven_one = place.seven_one ? 1 : 0;
+      state.sink_default = place.is_default ? 1 : 0;
     });
     if (!initialised) {
       bass::set_last_error(BASS_ERR_NOT_INITIALISED);

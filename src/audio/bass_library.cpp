@@ -96,6 +96,7 @@ std::optional<OutputReport> BassLibrary::outputReport() {
   if (loaded_->calls.outputReport(&report) == 0) return std::nullopt;
   report.channel_map[sizeof report.channel_map - 1] = '\0';
   report.output[sizeof report.output - 1] = '\0';
+  report.sink[sizeof report.sink - 1] = '\0';
   return OutputReport{static_cast<int>(report.channels),
                       report.channel_map,
                       report.device_open != 0,
@@ -104,7 +105,11 @@ std::optional<OutputReport> BassLibrary::outputReport() {
                       report.output,
                       report.stalls,
                       report.last_stall_ms,
-                      report.silent_reopens};
+                      report.silent_reopens,
+                      report.follows_sinks != 0,
+                      report.sink,
+                      report.sink_seven_one != 0,
+                      report.sink_default != 0};
 }
 
 std::future<std::optional<SinkLayout>> BassLibrary::askSinkLayout() {

@@ -20,6 +20,12 @@ struct OutputReport {
   std::uint64_t stalls = 0;
   std::uint32_t lastStallMs = 0;
   std::uint64_t silentReopens = 0;
+  // Where the output follows the sound server's sinks: the one it plays on (empty while on
+  // none), whether that has the 7.1 speakers and is the server's default.
+  bool followsSinks = false;
+  std::string sink;
+  bool sinkSevenOne = false;
+  bool sinkDefault = false;
 };
 
 // The sink of the sound server that the library's output reaches: ALSA's pulse plugin takes

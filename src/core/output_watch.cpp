@@ -48,6 +48,7 @@ OutputWatch::Change OutputWatch::look(AudioLibrary& audio, Clock::time_point now
 
   tellUnderruns(*report, now);
   tellStalls(*report, now);
+  if (tellSink(*report)) sinkWarningDue_ = true;
   if (sinkAnswered()) sinkWarningDue_ = true;
   // A loss or a return tells the status line first; the warning follows at the next look.
   if (change == Change::None && sinkWarningDue_) {
@@ -90,13 +91,43 @@ void OutputWatch::tellStalls(const OutputReport& report, Clock::time_point now) 
   stallsToldAt_ = now;
 }
 
+bool OutputWatch::tellSink(const OutputReport& report) {
+  followsSinks_ = report.followsSinks;
+  // Between two sinks of a move the output is on none for a moment: nothing to tell.
+  if (!followsSinks_ || report.sink.empty()) return false;
+  if (report.sink == sinkTold_ && report.sinkSevenOne == sinkToldSevenOne_ &&
+      report.sinkDefault == sinkToldDefault_) {
+    return false;
+  }
+  const bool back = !sinkTold_.empty() && !sinkToldSevenOne_;
+  sinkTold_ = report.sink;
+  sinkToldSevenOne_ = report.sinkSevenOne;
+  sinkToldDefault_ = report.sinkDefault;
+  if (!report.sinkSevenOne) {
+    journal_.write(Priority::Warning,
+                   "audio output: the sound plays on the sound server's sink " + report.sink +
+                       ", which lacks the 7.1 speakers: the server mixes the eight channels "
+                       "into its own; back on a 7.1 sink as soon as one is there");
+    sinkWarning_ = "sink " + report.sink + " lacks the 7.1 speakers";
+    return true;
+  }
+  if (back) {
+    journal_.write(Priority::Info, "audio output: back on the 7.1 sink " + report.sink);
+  } else if (!report.sinkDefault) {
+    journal_.write(Priority::Info, "audio output: plays on the 7.1 sink " + report.sink +
+                                       " rather than on the sound server's default sink");
+  }
+  return false;
+}
+
 bool OutputWatch::sinkAnswered() {
   if (!sinkAnswer_.valid() ||
       sinkAnswer_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
     return false;
   }
   const std::optional<SinkLayout> sink = sinkAnswer_.get();
-  if (!sink || sink->sevenOne) return false;
+  // The default sink is not where an output that follows the sinks plays.
+  if (!sink || sink->sevenOne || followsSinks_) return false;
   journal_.write(Priority::Warning,
                  "audio output: the sound server's sink " + sink->name + " has " +
                      std::to_string(sink->channels) + " channels (" + sink->positions +

@@ -14,8 +14,9 @@ namespace vardenkol {
 // Journals how the library's output stands: the device once it plays (its channels, their
 // speakers, real-time scheduling), the device lost and back, underruns and stretches without
 // a request for frames each as a count at most once a minute, and, at the start and after
-// each return, a sound server's sink without the eight speakers of 7.1. Looks at most once a
-// second, from the fast tick.
+// each return, a sound server's sink without the eight speakers of 7.1; where the output
+// follows the server's sinks, each move to another sink instead. Looks at most once a second,
+// from the fast tick.
 class OutputWatch {
  public:
   using Clock = std::chrono::steady_clock;
@@ -37,6 +38,8 @@ class OutputWatch {
   bool sinkAnswered();
   void tellUnderruns(const OutputReport& report, Clock::time_point now);
   void tellStalls(const OutputReport& report, Clock::time_point now);
+  // Whether the output moved to a sink to warn of.
+  bool tellSink(const OutputReport& report);
 
   Journal& journal_;
   bool watching_ = false;
@@ -50,6 +53,10 @@ class OutputWatch {
   std::optional<Clock::time_point> stallsToldAt_;
   std::future<std::optional<SinkLayout>> sinkAnswer_;
   bool sinkWarningDue_ = false;
+  bool followsSinks_ = false;
+  std::string sinkTold_;
+  bool sinkToldSevenOne_ = false;
+  bool sinkToldDefault_ = false;
   std::string sinkWarning_;
 };
 

@@ -240,7 +240,13 @@ class ScriptedOutput : public AudioLibrary {
   bool BASS_ChannelPlay(std::uint32_t, bool) override { return false; }
   std::uint32_t BASS_ChannelIsActive(std::uint32_t) override { return 0; }
   std::optional<OutputReport> outputReport() override {
-    return OutputReport{8, "FL,FR,RL,RR,FC,LFE,SL,SR", deviceOpen, true, 0, "ALSA"};
+    OutputReport report;
+    report.channels = 8;
+    report.channelMap = "FL,FR,RL,RR,FC,LFE,SL,SR";
+    report.deviceOpen = deviceOpen;
+    report.realTime = true;
+    report.output = "ALSA";
+    return report;
   }
   std::future<std::optional<SinkLayout>> askSinkLayout() override {
     ++asked;

@@ -30,50 +30,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Each channel plays its own pitch, so every sink channel shows whose sound it carries.
-double pitch_of(std::size_t channel) {
-  return 300.0 + 150.0 * static_cast<double>(channel);
-}
-
 using ServerSink = ServerSession;
 
 TEST_P(ServerSink, EachFlagIsHeardOnItsSpeakerOnly) {
-  std::vector<std::uint32_t> handles;
-  for (std::size_t channel = 0; channel < channel_speakers.size(); ++channel) {
-    const std::string path =
-        write_sound(dir.file(std::to_string(channel) + ".wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1,
-                    48000, tone(pitch_of(channel), 48000, 24000, 0.5F));
-    handles.push_back(BASS_StreamCreateFile(0, path.c_str(), 0, 0, channel_speakers[channel].flag));
-    ASSERT_NE(handles.back(), 0U) << BASS_ErrorGetCode();
-  }
-  test_pulse::SinkRecording recording(*server);
-  for (std::uint32_t handle : handles) ASSERT_EQ(BASS_ChannelPlay(handle, 0), 1);
-  for (std::uint32_t handle : handles) ASSERT_TRUE(wait_until_ended(handle));
-  // The device's buffer and parec's latency: wait until the recording has every tone's end.
-  const auto all_ended = [&] {
-    const std::vector<float> frames = recording.frames();
-    return std::all_of(channel_speakers.begin(), channel_speakers.end(), [&](const auto& speaker) {
-      const std::vector<float> samples =
-          test_pulse::sink_channel(frames, test_pulse::sink_channel_named(speaker.name));
-      const auto last = std::find_if(samples.rbegin(), samples.rend(),
-                                     [](float sample) { return std::abs(sample) > 1e-2F; });
-      return last != samples.rend() && last - samples.rbegin() > 4800;
-    });
-  };
-  ASSERT_TRUE(test_support::WaitUntil(all_ended)) << "the monitor never heard every tone end";
-  const std::vector<float> frames = recording.frames();
-
-  for (std::size_t channel = 0; channel < channel_speakers.size(); ++channel) {
-    const std::size_t sink = test_pulse::sink_channel_named(channel_speakers[channel].name);
-    const std::vector<float> heard = sounding_part(test_pulse::sink_channel(frames, sink), 1e-2F);
-    ASSERT_GT(heard.size(), 20000U) << channel_speakers[channel].name << " is silent";
-    const double own = median_level_at(heard, pitch_of(channel));
-    for (std::size_t other = 0; other < channel_speakers.size(); ++other) {
-      if (other == channel) continue;
-      EXPECT_LT(median_level_at(heard, pitch_of(other)), own / 1000)
-          << "channel " << other << " is heard on " << channel_speakers[channel].name;
-    }
-  }
+  expect_each_speaker_alone(*server, dir);
 }
 
 TEST_P(ServerSink, ServerGoneStopsStreamsAndCallsGoOn) {
@@ -106,6 +66,7 @@ class StarvingRenderer : public bass::Renderer {
   }
   void underrun() override { ++underruns; }
   void device_lost() override {}
+  void placed(const bass::SinkPlace&) override {}
 
   std::atomic<int> underruns{0};
 };

@@ -42,4 +42,9 @@ class ServerSession : public testing::TestWithParam<ServerOutput> {
   test_support::TemporaryDirectory dir;
 };
 
+// Plays a tone of its own pitch on each speaker at once and expects the server's 7.1 sink to
+// carry each on that speaker's channel alone.
+void expect_each_speaker_alone(const test_pulse::SoundServer& server,
+                               const test_support::TemporaryDirectory& dir);
+
 }  // namespace bass_test

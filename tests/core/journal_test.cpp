@@ -178,6 +178,15 @@ TEST(SensorChatter, AFlappingSensorGivesAFewLinesAndOneSummaryASecond) {
   EXPECT_EQ(journal.lines.back().text, "sensors: all free") << "a quiet sensor is told again";
 }
 
+OutputReport PlayingReport() {
+  OutputReport report;
+  report.channels = 8;
+  report.channelMap = "FL,FR,RL,RR,FC,LFE,SL,SR";
+  report.deviceOpen = true;
+  report.output = "PipeWire";
+  return report;
+}
+
 // A library that tells how its output stands, as the test sets it, and plays nothing
 // while its device is gone.
 class ReportingAudio : public FakeAudio {
@@ -187,7 +196,7 @@ class ReportingAudio : public FakeAudio {
   bool BASS_ChannelPlay(std::uint32_t handle, bool restart) override {
     return report.deviceOpen && FakeAudio::BASS_ChannelPlay(handle, restart);
   }
-  OutputReport report{8, "FL,FR,RL,RR,FC,LFE,SL,SR", true, false, 0, "PipeWire"};
+  OutputReport report = PlayingReport();
 };
 
 class OutputGone : public ControllerTest {
@@ -349,6 +358,66 @@ TEST(OutputWatch, TellsStretchesWithoutRequestsAtMostOnceAMinute) {
     EXPECT_EQ(std::vector<JournalLine>(journal.lines.begin() + before, journal.lines.end()),
               step.newLines);
   }
+}
+
+TEST(OutputWatch, FollowsTheSinkTheOutputIsMovedTo) {
+  using namespace std::chrono_literals;
+  FakeJournal journal;
+  CallLog log;
+  ReportingAudio audio(log);
+  audio.report.followsSinks = true;
+  audio.report.sink = "speakers";
+  audio.report.sinkSevenOne = true;
+  audio.report.sinkDefault = true;
+  OutputWatch watch(journal);
+  auto now = OutputWatch::Clock::time_point{} + 1h;
+  watch.opened(audio, now);
+  now += 1s;
+  watch.look(audio, now);
+  journal.lines.clear();
+
+  struct Step {
+    std::string sink;
+    bool sevenOne;
+    bool isDefault;
+    OutputWatch::Change change;
+    std::vector<JournalLine> newLines;
+  };
+  const Step steps[] = {
+      {"speakers",
+       true,
+       false,
+       OutputWatch::Change::None,
+       {{Priority::Info,
+         "audio output: plays on the 7.1 sink speakers rather than on the sound "
+         "server's default sink"}}},
+      {"", false, false, OutputWatch::Change::None, {}},  // between two sinks
+      {"stereo",
+       false,
+       true,
+       OutputWatch::Change::FewSpeakers,
+       {{Priority::Warning,
+         "audio output: the sound plays on the sound server's sink stereo, which lacks the 7.1 "
+         "speakers: the server mixes the eight channels into its own; back on a 7.1 sink as "
+         "soon as one is there"}}},
+      {"stereo", false, true, OutputWatch::Change::None, {}},
+      {"speakers",
+       true,
+       false,
+       OutputWatch::Change::None,
+       {{Priority::Info, "audio output: back on the 7.1 sink speakers"}}},
+  };
+  for (const Step& step : steps) {
+    const std::size_t before = journal.lines.size();
+    now += 1s;
+    audio.report.sink = step.sink;
+    audio.report.sinkSevenOne = step.sevenOne;
+    audio.report.sinkDefault = step.isDefault;
+    EXPECT_EQ(watch.look(audio, now), step.change) << step.sink;
+    EXPECT_EQ(std::vector<JournalLine>(journal.lines.begin() + before, journal.lines.end()),
+              step.newLines);
+  }
+  EXPECT_EQ(watch.sinkWarning(), "sink stereo lacks the 7.1 speakers");
 }
 
 }  // namespace

@@ -12,23 +12,18 @@ namespace test_pulse {
 
 namespace {
 
-const std::vector<std::string> programs{"dbus-daemon",    "pipewire",    "wireplumber",
-                                        "pipewire-pulse", "pw-metadata", "parec"};
+const std::vector<std::string> programs{"dbus-daemon", "pipewire", "wireplumber", "pipewire-pulse",
+                                        "pw-metadata", "pw-cli",   "pactl",       "parec"};
 
 // PipeWire's own null sink, with the positions of PulseServer's channel map.
-constexpr const char* sink_config = R"(context.objects = [
-  { factory = adapter
-    args = {
+constexpr const char* sink_arguments = R"({
       factory.name = support.null-audio-sink
       node.name = "speakers"
       media.class = "Audio/Sink"
       audio.rate = 48000
       audio.channels = 8
       audio.position = "FL,FR,FC,LFE,RL,RR,SL,SR"
-    }
-  }
-]
-)";
+    })";
 
 // The session manager's seat and Bluetooth watching need logind, which a root without a
 // running systemd (a container, a CI image) lacks, and a null sink needs neither. Wireplumber
@@ -61,7 +56,9 @@ PipeWireServer::PipeWireServer()
           {"pipewire", R"(playback_node "-1" capture_node "-1")", PIPEWIRE_ALSA_PLUGIN_DIR}) {
   const std::filesystem::path config = directory() / "config";
   std::filesystem::create_directories(config / "pipewire/pipewire.conf.d");
-  std::ofstream(config / "pipewire/pipewire.conf.d/speakers.conf") << sink_config;
+  std::ofstream(config / "pipewire/pipewire.conf.d/speakers.conf")
+      << "context.objects = [\n  { factory = adapter\n    args = " << sink_arguments
+      << "\n  }\n]\n";
   // After the stock fragment that turns Bluetooth on, before the one that starts it.
   std::filesystem::create_directories(config / "wireplumber/bluetooth.lua.d");
   std::ofstream(config / "wireplumber/bluetooth.lua.d/60-no-seat.lua") << no_seat_lua;
@@ -108,6 +105,47 @@ bool PipeWireServer::has_default_sink() {
   return test_support::ReadBytes(output).find('"' + sink_name + '"') != std::string::npos;
 }
 
+void PipeWireServer::run(const std::vector<std::string>& argv) {
+  const std::filesystem::path output = directory() / "tool";
+  test_support::ChildProcess tool(argv, environment(),
+                                  test_support::StandardStreams::loggedTo(output.string()));
+  if (!test_support::WaitUntil([&tool] { return !tool.running(); }) || tool.exitStatus() != 0) {
+    throw std::runtime_error(argv[0] + " " + argv[1] +
+                             " failed: " + test_support::ReadBytes(output.string() + ".log"));
+  }
+}
+
+void PipeWireServer::remove_sink(const std::string& name) {
+  run({"pw-cli", "destroy", name});
+}
+
+// Lingering, so that it stays once pw-cli has gone.
+void PipeWireServer::make_speakers_again() {
+  std::string arguments = sink_arguments;
+  arguments.insert(arguments.rfind('}'), "  object.linger = true\n    ");
+  run({"pw-cli", "create-node", "adapter", arguments});
+}
+
+void PipeWireServer::add_stereo_sink(const std::string& name) {
+  run({"pactl", "load-module", "module-null-sink", "sink_name=" + name, "channels=2",
+       "channel_map=front-left,front-right"});
+}
+
+void PipeWireServer::set_default_sink(const std::string& name) {
+  run({"pactl", "set-default-sink", name});
+}
+
+void PipeWireServer::stop_session_manager() {
+  session_manager_->stop(SIGTERM);
+  session_manager_.reset();
+}
+
+void PipeWireServer::start_session_manager() {
+  session_manager_ = std::make_unique<test_support::ChildProcess>(
+      std::vector<std::string>{"wireplumber"}, environment(),
+      test_support::StandardStreams::loggedTo((directory() / "wireplumber").string()));
+}
+
 void PipeWireServer::start() {
   const std::filesystem::path bus = directory() / "bus";
   const std::filesystem::path graph = directory() / "pipewire-0";
@@ -125,7 +163,7 @@ void PipeWireServer::start() {
   // pipewire-pulse gives up when pipewire's socket is not there yet.
   if (!test_support::WaitUntil([&graph] { return accepts_clients(graph); }))
     fail("pipewire did not start");
-  launch({"wireplumber"});
+  start_session_manager();
   launch({"pipewire-pulse"});
   if (!test_support::WaitUntil([this] { return accepts_clients(socket()); })) {
     fail("pipewire-pulse did not start");
@@ -138,6 +176,8 @@ void PipeWireServer::start() {
 
 void PipeWireServer::stop() {
   // The clients' side first, the bus last.
+  if (session_manager_) session_manager_->stop(SIGTERM);
+  session_manager_.reset();
   while (!processes_.empty()) {
     processes_.back()->stop(SIGTERM);
     processes_.pop_back();
@@ -147,6 +187,7 @@ void PipeWireServer::stop() {
 std::vector<pid_t> PipeWireServer::processes() const {
   std::vector<pid_t> pids;
   for (const auto& process : processes_) pids.push_back(process->pid());
+  if (session_manager_) pids.push_back(session_manager_->pid());
   return pids;
 }
 

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "bass.h"
+#include "bass/linux/pipewire_sinks.h"
 #include "bass/linux/real_time.h"
 
 namespace bass {
@@ -26,6 +27,8 @@ namespace {
 constexpr int node_latency_frames = 128;
 // How long an open waits for the session manager to link the stream to a sink.
 constexpr auto link_patience = std::chrono::seconds(3);
+// How long a close waits for the server to take the stream's pin out of its metadata.
+constexpr auto unpin_patience = std::chrono::milliseconds(100);
 
 // Our interleaved order, ALSA's 7.1 order; the server maps each position onto the sink's own.
 constexpr std::array<Speaker, speaker_count> stream_speakers = {
@@ -60,8 +63,11 @@ class PipeWireOutput final : public Output {
   }
 
   void start(std::shared_ptr<Renderer> renderer) override {
+    pw_thread_loop_lock(loop_);
     held_renderer_ = std::move(renderer);
     renderer_.store(held_renderer_.get());
+    if (place_.followed) held_renderer_->placed(place_);
+    pw_thread_loop_unlock(loop_);
     if (lost_.load()) tell_lost();
   }
 
@@ -71,6 +77,11 @@ class PipeWireOutput final : public Output {
                                const char* error);
 
   void fill(float* interleaved, std::size_t frames);
+  // Waits under the loop's lock until `done` or `until`; false at the end of patience.
+  template <typename Done>
+  bool wait_for(Done done, std::chrono::steady_clock::time_point until);
+  // The loop's thread: the stream plays on another sink now.
+  void placed(const SinkPlace& place);
   // The loop's thread: the server or the stream has gone.
   void lose();
   void tell_lost();
@@ -85,6 +96,9 @@ class PipeWireOutput final : public Output {
   spa_hook stream_listener_{};
   pw_stream_events stream_events_{};
   pw_stream_state state_ = PW_STREAM_STATE_UNCONNECTED;  // under the loop's lock
+  // Under the loop's lock, as the sinks follow them.
+  std::unique_ptr<PipeWireSinks> sinks_;
+  SinkPlace place_;
 
   std::shared_ptr<Renderer> held_renderer_;
   std::atomic<Renderer*> renderer_{nullptr};  // what the data thread renders with, once started
@@ -112,10 +126,22 @@ std::optional<int> PipeWireOutput::open() {
     return std::nullopt;
   }
 
+  const auto until = std::chrono::steady_clock::now() + link_patience;
+  sinks_ = std::make_unique<PipeWireSinks>(
+      core_,
+      PipeWireSinks::Events{[this](const SinkPlace& place) { placed(place); }, [this] { lose(); }});
+  // The sinks and then their speakers, so that the stream goes to a 7.1 sink from the start.
+  for (int round = 0; round < 2; ++round) {
+    sinks_->sync();
+    wait_for([this] { return sinks_->synced(); }, until);
+  }
+  const std::optional<std::string> target = sinks_->seven_one_target();
+
   const std::string latency = std::to_string(node_latency_frames) + "/" + std::to_string(rate_);
   pw_properties* properties = pw_properties_new(
       PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback", PW_KEY_MEDIA_ROLE, "Music",
       PW_KEY_NODE_NAME, "bass", PW_KEY_NODE_LATENCY, latency.c_str(), nullptr);
+  if (target) pw_properties_set(properties, PW_KEY_TARGET_OBJECT, target->c_str());
   stream_ = pw_stream_new(core_, "bass", properties);
   if (stream_ == nullptr) {
     pw_thread_loop_unlock(loop_);
@@ -144,17 +170,32 @@ std::optional<int> PipeWireOutput::open() {
 
   // Open once the server has asked for frames: the stream is linked to a sink and its data
   // thread is ours. An error or the end of patience means no sink.
-  const auto until = std::chrono::steady_clock::now() + link_patience;
-  while (!data_thread_ready_.load() && state_ != PW_STREAM_STATE_ERROR && !lost_.load() &&
-         std::chrono::steady_clock::now() < until) {
+  wait_for(
+      [this] {
+        return data_thread_ready_.load() || state_ == PW_STREAM_STATE_ERROR || lost_.load();
+      },
+      until);
+  if (data_thread_ready_.load()) sinks_->follow(pw_stream_get_node_id(stream_));
+  pw_thread_loop_unlock(loop_);
+  return data_thread_ready_.load() && !lost_.load() ? BASS_NO_ERROR : BASS_ERR_NO_OUTPUT;
+}
+
+template <typename Done>
+bool PipeWireOutput::wait_for(Done done, std::chrono::steady_clock::time_point until) {
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
     // In short slices: the data thread signals without the loop's lock, so a signal can slip
     // between a look and the wait.
     timespec slice{};
     pw_thread_loop_get_time(loop_, &slice, 10 * SPA_NSEC_PER_MSEC);
     pw_thread_loop_timed_wait_full(loop_, &slice);
   }
-  pw_thread_loop_unlock(loop_);
-  return data_thread_ready_.load() && !lost_.load() ? BASS_NO_ERROR : BASS_ERR_NO_OUTPUT;
+  return true;
+}
+
+void PipeWireOutput::placed(const SinkPlace& place) {
+  place_ = place;
+  if (Renderer* renderer = renderer_.load()) renderer->placed(place);
 }
 
 void PipeWireOutput::on_process(void* data) {
@@ -228,6 +269,13 @@ void PipeWireOutput::close() {
   while (rendering_.load()) std::this_thread::yield();
   pw_thread_loop_lock(loop_);
   if (stream_ != nullptr) spa_hook_remove(&stream_listener_);
+  if (sinks_) {
+    sinks_->unpin();
+    sinks_->sync();
+    wait_for([this] { return sinks_->synced(); },
+             std::chrono::steady_clock::now() + unpin_patience);
+    sinks_.reset();
+  }
   pw_thread_loop_unlock(loop_);
   pw_thread_loop_stop(loop_);
   if (stream_ != nullptr) pw_stream_destroy(stream_);
