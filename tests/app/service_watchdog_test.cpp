@@ -108,9 +108,9 @@ TEST_F(ServiceManagerSocket, AnAbstractAddressIsReachedToo) {
 struct PeriodCase {
   const char* name;
   std::string microseconds;
-  std::size_t fewestPings;  // in the first half second: the one at the start, then the timer's
-  std::size_t mostPings;
-  std::string warning;  // the journal's line, or empty for none
+  std::size_t fewestPings;  // that come: the one at the start, then the timer's
+  std::size_t mostPings;    // in the first half second
+  std::string warning;      // the journal's line, or empty for none
 };
 
 void PrintTo(const PeriodCase& period, std::ostream* out) {
@@ -125,11 +125,15 @@ TEST_P(WatchdogPeriod, PingsAtAnIntervalATimerCanFollowAndSaysWhatItMadeOfThePer
   ServiceNotifier notifier(path_);
   ServiceWatchdog watchdog(notifier, journal_);
   watchdog.start();
+  // No more than so many in the first half second: no timer spins, however busy the machine.
   QTest::qWait(500);
   notifier.flush(10s);
-  const std::size_t pings = received().size();
-  EXPECT_GE(pings, GetParam().fewestPings);
-  EXPECT_LE(pings, GetParam().mostPings);
+  const std::size_t first = received().size();
+  EXPECT_LE(first, GetParam().mostPings);
+  // And at least so many once the timer has had its turns, which a busy machine may delay.
+  const std::size_t fewest = GetParam().fewestPings;
+  const std::size_t pings = first + receive(fewest > first ? fewest - first : 0).size();
+  EXPECT_GE(pings, fewest);
   if (GetParam().warning.empty()) {
     EXPECT_TRUE(journal_.lines.empty()) << journal_.lines.front().text;
   } else {

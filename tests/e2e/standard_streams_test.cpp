@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "box_driver.h"
@@ -157,8 +156,17 @@ TEST(UnreadStandardError, ASoundServerThatReturnsIsHeardAgainAndSigtermStopsTheP
   recording.reset();
   server->stop();
   // The library looks for its device about once a second, and each time ALSA's pulse plugin
-  // says on standard error that it cannot connect: checked below, once the pipe is read.
-  std::this_thread::sleep_for(3s);
+  // says on standard error that it cannot connect. The pipe is read until that has come
+  // through, then filled again; that it came only once is checked below.
+  std::string early;
+  EXPECT_TRUE(test_support::WaitUntil(
+      [&] {
+        early = errors.drain();
+        return early.find("Unable to connect") != std::string::npos;
+      },
+      10s, 20ms))
+      << early;
+  errors.fill();
   server->start();
   recording = std::make_unique<test_pulse::SinkRecording>(*server);
   // Kanaal 7 on the side right speaker; the sensor stays active until its sound is heard.
