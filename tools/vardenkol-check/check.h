@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ inline Check Failed(std::string subject, std::string found, std::string fix,
                     std::vector<std::string> commands = {}) {
   return {std::move(subject), false, std::move(found), std::move(fix), std::move(commands)};
 }
+
+// The entries of `folder`; those up to where it cannot be read, and no exception.
+std::vector<std::filesystem::path> FolderEntries(const std::filesystem::path& folder);
 
 // `text` as one word of a shell command line.
 std::string ShellWord(const std::string& text);

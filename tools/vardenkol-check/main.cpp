@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <vector>
 
@@ -42,9 +43,7 @@ void Print(const Check& check) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
     return 0;
@@ -83,4 +82,18 @@ int main(int argc, char** argv) {
   }
   std::printf(allPassed ? "all checks passed\n" : "some checks failed\n");
   return allPassed ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Every look takes its errors as answers; should one still throw, the installer gets its
+  // reason rather than an abort.
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& failure) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "vardenkol-check: stopped: %s\n", failure.what());
+    return 2;
+  }
 }

@@ -39,9 +39,8 @@ std::string InDirectory(const std::string& directory, const std::string& name) {
 // Links com1 to each serial adapter plugged in now, by its stable name.
 std::vector<std::string> LinkToAdapterCommands(const std::string& link) {
   std::vector<std::string> commands;
-  std::error_code error;
-  for (const auto& adapter : fs::directory_iterator("/dev/serial/by-id", error)) {
-    commands.push_back("ln -sfn " + ShellWord(adapter.path().string()) + " " + ShellWord(link));
+  for (const fs::path& adapter : FolderEntries("/dev/serial/by-id")) {
+    commands.push_back("ln -sfn " + ShellWord(adapter.string()) + " " + ShellWord(link));
   }
   return commands;
 }

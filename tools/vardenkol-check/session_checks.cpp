@@ -49,9 +49,8 @@ int GrantedPriority() {
 
 std::vector<fs::path> LimitsFiles() {
   std::vector<fs::path> files = {"/etc/security/limits.conf"};
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator("/etc/security/limits.d", error)) {
-    if (entry.path().extension() == ".conf") files.push_back(entry.path());
+  for (const fs::path& entry : FolderEntries("/etc/security/limits.d")) {
+    if (entry.extension() == ".conf") files.push_back(entry);
   }
   std::sort(files.begin() + 1, files.end());
   return files;
@@ -68,10 +67,10 @@ fs::path ConfigHome() {
 // An enabled unit has a link in a .wants folder of the user's units or the system's.
 std::optional<fs::path> EnabledUnit() {
   for (const fs::path& units : {ConfigHome() / "systemd/user", fs::path("/etc/systemd/user")}) {
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(units, error)) {
-      const fs::path link = entry.path() / kUnit;
-      if (entry.path().extension() == ".wants" && fs::exists(fs::symlink_status(link))) {
+    for (const fs::path& entry : FolderEntries(units)) {
+      const fs::path link = entry / kUnit;
+      std::error_code error;
+      if (entry.extension() == ".wants" && fs::exists(fs::symlink_status(link, error))) {
         return link;
       }
     }
