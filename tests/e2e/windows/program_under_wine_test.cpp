@@ -532,7 +532,9 @@ TEST_F(ProgramUnderWine, TheLineBoxGoesByItselfOnceTheLineIsBackAndTheInterfaceA
   plugBoxIn();
   const std::vector<std::string> texts = statusTextsUntil(vardenkol::testing::kFound, 30s);
   ASSERT_EQ(texts.back(), vardenkol::testing::kFound);
-  EXPECT_FALSE(waitForBox(0ms)) << "the box stayed after the answer";
+  // It goes from its own message loop, just after the answer.
+  EXPECT_TRUE(test_support::WaitUntil([&] { return !waitForBox(0ms); }, 2s, 20ms))
+      << "the box stayed after the answer";
   EXPECT_TRUE(everySquareShows(vardenkol::kGreen));
   EXPECT_EQ(answerOf("exit 0"), "running");
 }
@@ -552,6 +554,7 @@ TEST_F(ProgramUnderWine, AComOneMissingAtStartIsLinkedOnceItAppears) {
       vardenkol::testing::kPortFailed, vardenkol::testing::kChecking, vardenkol::testing::kNoAnswer,
       vardenkol::testing::kChecking, vardenkol::testing::kFound};
   EXPECT_EQ(texts, stages) << "asked from the start, with the same texts";
+  EXPECT_TRUE(box->waitConnected(5s));
   EXPECT_EQ(box->received(), "Ok?Ok?Ok!");
   EXPECT_TRUE(everySquareShows(vardenkol::kGreen));
   EXPECT_FALSE(waitForBox(0ms));
