@@ -7,6 +7,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -148,7 +149,12 @@ std::string SettingsFault(const std::string& path) {
 Check DirectoryCheck(const std::string& programDirectory) {
   const std::string subject = "program directory";
   std::error_code error;
-  const fs::directory_iterator entries(programDirectory, error);
+  const bool folder = fs::is_directory(programDirectory, error);
+  if (!error && !folder) error = std::make_error_code(std::errc::not_a_directory);
+  // Listed and entered, as the program reads and writes in it.
+  if (!error && ::access(programDirectory.c_str(), R_OK | X_OK) != 0) {
+    error = std::error_code(errno, std::generic_category());
+  }
   if (!error) return Passed(subject, programDirectory + " can be entered");
   const std::string user = UserName(getuid());
   return Failed(subject,
