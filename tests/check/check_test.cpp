@@ -235,6 +235,18 @@ const CheckCase kCases[] = {
      },
      {"port com1"},
      "which does not exist"},
+    // As the package lays it out: settings.dat and com1 are links to a folder the operator may
+    // write, and com1 is made there.
+    {"SettingsAndComOneInAFolderOfTheirOwn",
+     [](const Situation& at) {
+       const fs::path data = at.home / "data";
+       fs::create_directories(data);
+       fs::rename(at.directory.path() / "settings.dat", data / "settings.dat");
+       fs::create_symlink(data / "settings.dat", at.directory.path() / "settings.dat");
+       LinkComOne(at, data / "com1");
+     },
+     {"port com1"},
+     "data/com1)"},
     // The program refuses both, for want of a terminal ("Inappropriate ioctl for device").
     {"ComOneOnDevZero",
      [](const Situation& at) { LinkComOne(at, "/dev/zero"); },

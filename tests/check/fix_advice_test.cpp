@@ -9,6 +9,7 @@
 
 #include "link/linux/port_refusal.h"
 #include "program_directory_checks.h"
+#include "save_folder_check.h"
 #include "session_checks.h"
 
 namespace vardenkol::check {
@@ -121,6 +122,57 @@ TEST(PortPermissionFix, NeverRootsGroupAndLogsInAgainWhereThatIsAllThatIsMissing
     }
     for (const std::string& part : c.commandParts) {
       EXPECT_TRUE(AnyCommandHas(check, part)) << part;
+    }
+    EXPECT_NE(check.fix.find(c.fixPart), npos) << check.fix;
+  }
+}
+
+struct SaveFolderCase {
+  const char* name;
+  SaveFolder found;
+  bool passed;
+  std::string commandPart;  // in the one command, or none
+  const char* fixPart;
+};
+
+// The package's folder is root's and its group's (setgid, group-writable).
+TEST(SaveFolderFix, JoinsTheFoldersGroupButNeverRootsAndHandsOverWhatOnlyRootMayWrite) {
+  const gid_t vardenkol = 20;
+  const std::string group = GroupName(vardenkol);
+  const std::string folder = "/var/lib/vardenkol-audio-control";
+  const SaveFolderCase cases[] = {
+      {"Writable",
+       {folder, true, "operator", vardenkol, S_IFDIR | 02775, true, true},
+       true,
+       "",
+       ""},
+      {"NotInTheGroup",
+       {folder, true, "operator", vardenkol, S_IFDIR | 02775, false, false},
+       false,
+       "usermod -aG " + group + " operator",
+       "then log in again"},
+      {"JoinedSinceLogin",
+       {folder, true, "operator", vardenkol, S_IFDIR | 02775, false, true},
+       false,
+       "",
+       "log in again"},
+      {"RootOnly",
+       {"/opt/vardenkol/lib/vardenkol-audio-control", true, "operator", 0, S_IFDIR | 0775, false,
+        false},
+       false,
+       "chown operator: /opt/vardenkol/lib/vardenkol-audio-control",
+       "give the folder to operator"},
+      {"NoFolder", {folder, false, "operator", 0, 0, false, false}, false, "", "install"},
+  };
+  for (const SaveFolderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Check check = SaveFolderCheck(c.found);
+    EXPECT_EQ(check.passed, c.passed);
+    EXPECT_FALSE(AnyCommandHas(check, "usermod -aG root"));
+    if (c.commandPart.empty()) {
+      EXPECT_TRUE(check.commands.empty());
+    } else {
+      EXPECT_TRUE(AnyCommandHas(check, c.commandPart)) << c.commandPart;
     }
     EXPECT_NE(check.fix.find(c.fixPart), npos) << check.fix;
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "program_directory_checks.h"
+#include "save_folder_check.h"
 #include "session_checks.h"
 #include "sound_server_checks.h"
 
@@ -69,6 +70,7 @@ int Run(int argc, char** argv) {
   const bool entered = checks.back().passed;
   if (entered) checks.push_back(LibraryCheck(directory));
   if (entered) checks.push_back(PortCheck(directory));
+  if (entered) checks.push_back(SaveFolderCheck(FindSaveFolder(directory)));
   checks.push_back(RealTimeCheck(FindRealTimeFacts()));
   checks.push_back(StartAtLoginCheck(FindStartFiles(own)));
   if (entered) {

@@ -20,6 +20,7 @@
 #include "core/failure.h"
 #include "link/linux/com_port.h"
 #include "link/linux/port_refusal.h"
+#include "link_chain.h"
 
 namespace vardenkol::check {
 namespace {
@@ -46,9 +47,10 @@ std::vector<std::string> LinkToAdapterCommands(const std::string& link) {
   return commands;
 }
 
-std::string LinkToAdapterFix(const std::vector<std::string>& commands) {
+std::string LinkToAdapterFix(const std::string& link, const std::vector<std::string>& commands) {
   return commands.empty() ? "plug the interface's serial adapter in, then link com1 to its name "
-                            "in /dev/serial/by-id/ (ln -sfn /dev/serial/by-id/NAME com1)"
+                            "in /dev/serial/by-id/ (ln -sfn /dev/serial/by-id/NAME " +
+                                ShellWord(link) + ")"
                           : "link com1 to the interface's adapter (one of these)";
 }
 
@@ -69,6 +71,15 @@ std::string NotSerial(const struct stat& node) {
   return "a terminal" + owner + " that is no serial port";
 }
 
+// The link to make for the port: the program directory's com1, or, where that leads to a
+// com1 elsewhere that is missing (the package's, in the folder the operator may write), that.
+std::string LinkToMake(const std::string& link) {
+  const fs::path end = LinkEnd(link);
+  std::error_code error;
+  return end.filename() == "com1" && !fs::exists(fs::symlink_status(end, error)) ? end.string()
+                                                                                 : link;
+}
+
 // Whether process `pid` is this program (of any user).
 bool IsTheProgram(long pid) {
   std::string command;
@@ -84,8 +95,9 @@ Check PortProblemCheck(const PortProblem& problem, const std::string& failure,
   switch (problem.kind) {
     case PortProblem::Kind::LinkToNothing:
     case PortProblem::Kind::NoSerialPort: {
-      const std::vector<std::string> commands = LinkToAdapterCommands(link);
-      return Failed(subject, found, LinkToAdapterFix(commands), commands);
+      const std::string made = LinkToMake(link);
+      const std::vector<std::string> commands = LinkToAdapterCommands(made);
+      return Failed(subject, found, LinkToAdapterFix(made, commands), commands);
     }
     case PortProblem::Kind::NoPermission: {
       struct stat node {};
@@ -201,7 +213,7 @@ Check PortCheck(const std::string& programDirectory) {
   if (!fs::exists(status)) {
     const std::vector<std::string> commands = LinkToAdapterCommands(link);
     return Failed(subject, link + " is missing: the program would try /dev/ttyS0",
-                  LinkToAdapterFix(commands), commands);
+                  LinkToAdapterFix(link, commands), commands);
   }
   // A link made over it would land inside it: the folder goes first.
   if (fs::is_directory(status)) {
@@ -214,7 +226,7 @@ Check PortCheck(const std::string& programDirectory) {
                   std::string(empty ? "remove the empty folder"
                                     : "move the folder and its files out of the program "
                                       "directory") +
-                      ", then " + LinkToAdapterFix(links),
+                      ", then " + LinkToAdapterFix(link, links),
                   commands);
   }
   ComPort port(programDirectory);
@@ -235,7 +247,7 @@ Check NoPermissionCheck(const PortAccess& access, const std::string& link) {
   if (!access.notSerial.empty()) {
     const std::vector<std::string> commands = LinkToAdapterCommands(link);
     return Failed(subject, access.device + " is " + access.notSerial + ", not the interface's line",
-                  LinkToAdapterFix(commands), commands);
+                  LinkToAdapterFix(link, commands), commands);
   }
   const bool groupMayUse = (access.mode & S_IRGRP) != 0 && (access.mode & S_IWGRP) != 0;
   const std::string group = GroupName(access.group);
