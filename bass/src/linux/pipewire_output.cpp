@@ -116,7 +116,9 @@ std::optional<int> PipeWireOutput::open() {
   loop_ = pw_thread_loop_new("bass-pipewire", nullptr);
   if (loop_ == nullptr) return BASS_ERR_OUT_OF_MEMORY;
   context_ = pw_context_new(pw_thread_loop_get_loop(loop_), nullptr, 0);
-  if (context_ == nullptr) return BASS_ERR_OUT_OF_MEMORY;
+  // The client library without PipeWire's own configuration (a desktop of PulseAudio alone,
+  // where only libpipewire came with a package) has no PipeWire to reach: the next output's turn.
+  if (context_ == nullptr) return std::nullopt;
   if (pw_thread_loop_start(loop_) != 0) return BASS_ERR_OUT_OF_MEMORY;
 
   pw_thread_loop_lock(loop_);
