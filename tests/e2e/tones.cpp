@@ -101,6 +101,23 @@ std::vector<HeardSound> WaitForSounds(const test_pulse::SinkRecording& recording
                              std::max(endingSilence, std::size_t{kSinkRate / 4}));
 }
 
+std::vector<std::size_t> SpeakersFirstHeard(const test_pulse::SinkRecording& recording,
+                                            std::chrono::milliseconds patience,
+                                            std::size_t endingSilence) {
+  std::vector<std::size_t> speakers;
+  (void)test_support::WaitUntil(
+      [&] {
+        speakers.clear();
+        for (const HeardSound& sound : FindSounds(recording.frames(), endingSilence)) {
+          if (std::find(speakers.begin(), speakers.end(), sound.sinkChannel) == speakers.end())
+            speakers.push_back(sound.sinkChannel);
+        }
+        return speakers.size() == static_cast<std::size_t>(kChannels);
+      },
+      patience, std::chrono::milliseconds(200));
+  return speakers;
+}
+
 std::string Describe(const std::vector<HeardSound>& sounds) {
   std::ostringstream text;
   for (const HeardSound& sound : sounds)

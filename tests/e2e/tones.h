@@ -52,6 +52,13 @@ std::vector<HeardSound> WaitForSounds(const test_pulse::SinkRecording& recording
                                       std::chrono::milliseconds patience,
                                       std::size_t endingSilence = kSinkRate / 100);
 
+// The sink channels in the order in which each is first heard, each once, once all eight
+// have been heard or `patience` has run out. Speech pauses between its words, so a speaker
+// may sound more than once while a test run walks the speakers.
+std::vector<std::size_t> SpeakersFirstHeard(const test_pulse::SinkRecording& recording,
+                                            std::chrono::milliseconds patience,
+                                            std::size_t endingSilence);
+
 std::string Describe(const std::vector<HeardSound>& sounds);
 
 }  // namespace e2e

@@ -477,20 +477,8 @@ TEST_F(ProgramUnderWine, TheZipsProgramStartsAndItsTestRunWalksTheSpeakers) {
   EXPECT_EQ(text("btnOpen(0)"), "kanaal-1-voor-links.wav");
   EXPECT_EQ(text("btnOpen(7)"), "kanaal-8-zijkant-links.wav");
 
-  // Speech pauses between its words, so a speaker may be heard more than once: the order in
-  // which each is first heard is the test run's.
-  std::vector<std::size_t> speakers;
-  const bool walked = test_support::WaitUntil(
-      [&] {
-        speakers.clear();
-        for (const HeardSound& sound : e2e::FindSounds(recording.frames(), kEndingSilence)) {
-          if (std::find(speakers.begin(), speakers.end(), sound.sinkChannel) == speakers.end())
-            speakers.push_back(sound.sinkChannel);
-        }
-        return speakers.size() == static_cast<std::size_t>(e2e::kChannels);
-      },
-      60s, 200ms);
-  ASSERT_TRUE(walked) << speakers.size() << " speakers heard";
+  const std::vector<std::size_t> speakers = e2e::SpeakersFirstHeard(recording, 60s, kEndingSilence);
+  ASSERT_EQ(speakers.size(), static_cast<std::size_t>(e2e::kChannels)) << "speakers heard";
   for (int channel = 0; channel < e2e::kChannels; ++channel) {
     EXPECT_EQ(speakers[static_cast<std::size_t>(channel)], e2e::SinkChannelOf(channel));
   }
