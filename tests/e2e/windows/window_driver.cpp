@@ -5,6 +5,14 @@
 //
 //   start <exe>                  start <process id>, or start 0 <error>: the program started
 //                                in its own directory
+//   open <file>                  open <process id>, or open 0 <error>: the program that the
+//                                shell starts for the file (a shortcut's), as a double-click
+//                                does; %VARIABLES% expanded
+//   run <ms> <command line>      run <code>, run running, or run failed <error>: another
+//                                program, waited for; %VARIABLES% expanded
+//   unix <path>                  unix <path>: a Windows path, %VARIABLES% expanded, as Linux
+//                                names it
+//   registry <key>\t<value>      registry <text>, or registry none: a text of HKEY_CURRENT_USER
 //   exit <ms>                    exit <code>, or exit running when it has not ended in time
 //                                (exit none before the first start)
 //   window <ms>                  window visible|hidden|none: the main window, once visible
@@ -25,6 +33,8 @@
 // Under wine, standard input does not end when the other side closes it.
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <chrono>
 #include <cmath>
@@ -123,6 +133,29 @@ class Program {
     return ERROR_SUCCESS;
   }
 
+  // The error code when the shell starts nothing for the file. Where the shell hands back no
+  // process, the program is the one whose main window shows up.
+  DWORD open(const std::wstring& file) {
+    end();
+    SHELLEXECUTEINFOW execute{};
+    execute.cbSize = sizeof execute;
+    execute.fMask = SEE_MASK_NOCLOSEPROCESS;
+    execute.lpFile = file.c_str();
+    execute.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExW(&execute)) return GetLastError();
+    process_ = execute.hProcess;
+    if (process_ == nullptr) {
+      HWND main = WaitFor(30s, [] { return FindWindowW(kMainWindowClass, nullptr); });
+      if (main == nullptr) return ERROR_NOT_FOUND;
+      GetWindowThreadProcessId(main, &id_);
+      process_ = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE,
+                             FALSE, id_);
+      return process_ != nullptr ? ERROR_SUCCESS : GetLastError();
+    }
+    id_ = GetProcessId(process_);
+    return ERROR_SUCCESS;
+  }
+
   DWORD id() const { return id_; }
   bool started() const { return process_ != nullptr; }
 
@@ -167,6 +200,61 @@ class Program {
   HANDLE process_ = nullptr;
   DWORD id_ = 0;
 };
+
+// Another program, waited for: its exit code, "running" when it has not ended in time, or
+// "failed <error>" when it does not start.
+std::string Run(std::wstring commandLine, std::chrono::milliseconds patience) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &started)) {
+    return "failed " + std::to_string(GetLastError());
+  }
+  CloseHandle(started.hThread);
+  std::string outcome = "running";
+  if (WaitForSingleObject(started.hProcess, static_cast<DWORD>(patience.count())) ==
+      WAIT_OBJECT_0) {
+    DWORD code = 0;
+    GetExitCodeProcess(started.hProcess, &code);
+    outcome = std::to_string(code);
+  }
+  CloseHandle(started.hProcess);
+  return outcome;
+}
+
+// The text with its %VARIABLES% expanded, as the shell does for a path.
+std::wstring Expanded(const std::wstring& text) {
+  std::wstring expanded(MAX_PATH * 4, L'\0');
+  const DWORD length =
+      ExpandEnvironmentStringsW(text.c_str(), expanded.data(), static_cast<DWORD>(expanded.size()));
+  expanded.resize(length > 0 ? length - 1 : 0);
+  return expanded;
+}
+
+// Wine's own name of a Windows path on the Linux side; empty outside wine.
+std::string UnixPath(const std::wstring& path) {
+  const std::wstring expanded = Expanded(path);
+  using UnixName = char*(CDECL*)(const wchar_t*);
+  const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (unixName == nullptr) return {};
+  char* name = unixName(expanded.c_str());
+  if (name == nullptr) return {};
+  std::string unix = name;
+  HeapFree(GetProcessHeap(), 0, name);
+  return unix;
+}
+
+std::optional<std::string> RegistryText(const std::wstring& key, const std::wstring& value) {
+  wchar_t text[1024] = {};
+  DWORD size = sizeof text;
+  if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), value.c_str(), RRF_RT_REG_SZ, nullptr, text,
+                   &size) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  return Utf8(text);
+}
 
 std::vector<HWND> ChildrenOf(HWND parent) {
   std::vector<HWND> children;
@@ -284,6 +372,32 @@ std::string Serve(Program& program, const std::string& line) {
     const DWORD error = program.start(Wide(exe));
     return error == ERROR_SUCCESS ? "start " + std::to_string(program.id())
                                   : "start 0 " + std::to_string(error);
+  }
+  if (command == "open") {
+    std::string file;
+    std::getline(words >> std::ws, file);
+    const DWORD error = program.open(Expanded(Wide(file)));
+    return error == ERROR_SUCCESS ? "open " + std::to_string(program.id())
+                                  : "open 0 " + std::to_string(error);
+  }
+  if (command == "run") {
+    std::string commandLine;
+    words >> milliseconds;
+    std::getline(words >> std::ws, commandLine);
+    return "run " + Run(Expanded(Wide(commandLine)), std::chrono::milliseconds(milliseconds));
+  }
+  if (command == "unix") {
+    std::string path;
+    std::getline(words >> std::ws, path);
+    return "unix " + UnixPath(Wide(path));
+  }
+  if (command == "registry") {
+    std::string rest;
+    std::getline(words >> std::ws, rest);
+    const auto tab = rest.find('\t');
+    const auto text = RegistryText(Wide(rest.substr(0, tab)),
+                                   tab == std::string::npos ? L"" : Wide(rest.substr(tab + 1)));
+    return text ? "registry " + Escaped(*text) : "registry none";
   }
   if (command == "exit") {
     if (!program.started()) return "exit none";
