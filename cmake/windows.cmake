@@ -26,6 +26,7 @@ add_subdirectory(src/link)
 add_subdirectory(src/config)
 add_subdirectory(src/ui)
 add_subdirectory(src/journal)
+add_subdirectory(src/service)
 add_subdirectory(src/app)
 
 include(CTest)

@@ -1,10 +1,12 @@
-// The Windows program: builds the window and the controller, wires every event to its entry
-// point, runs the start-up and then the message loop.
+// The Windows program: started as the watcher, which starts it again as the program; that
+// builds the window and the controller, wires every event to its entry point, runs the
+// start-up and then the message loop.
 
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "audio/bass_library.h"
 #include "config/program_directory.h"
@@ -14,6 +16,11 @@
 #include "core/reporter.h"
 #include "journal/windows/background_journal.h"
 #include "link/windows/com_port.h"
+#include "service/windows/installation_lock.h"
+#include "service/windows/program_watcher.h"
+#include "service/windows/silent_crashes.h"
+#include "service/windows/watched_role.h"
+#include "ui/windows/control_ids.h"
 #include "ui/windows/dpi_scale.h"
 #include "ui/windows/event_wiring.h"
 #include "ui/windows/win_event_pump.h"
@@ -27,11 +34,14 @@ using namespace vardenkol;
 
 // Ends the process at once: nothing on the stack, and no destructor, runs after it. The
 // journal's last lines get a moment to go out, but a stuck standard error holds no stop up.
+// The watcher is told first that this end is the program's own.
 class ProcessExit : public ProgramExit {
  public:
-  explicit ProcessExit(WindowsJournal& journal) : journal_(journal) {}
+  ProcessExit(WindowsJournal& journal, const WatchedRole& watched)
+      : journal_(journal), watched_(watched) {}
 
   [[noreturn]] void endProgram(int exitCode) override {
+    watched_.tellOwnEnd();
     journal_.flush(std::chrono::milliseconds(500));
     std::fflush(nullptr);
     std::_Exit(exitCode);
@@ -39,14 +49,20 @@ class ProcessExit : public ProgramExit {
 
  private:
   WindowsJournal& journal_;
+  const WatchedRole& watched_;
 };
 
 }  // namespace
 
-int wmain() {
+int wmain(int argc, wchar_t** argv) {
+  KeepCrashesSilent();
+  WindowsJournal journal;
+  const std::optional<WatchedRole> watched = WatchedRole::FromArguments(argc, argv);
+  if (!watched) return WatchProgram(journal, kMainWindowClass);
+  const InstallationLock installation;
+
   // Before any window exists, so that every one is drawn at its monitor's own scale.
   DeclareDpiAwareness();
-  WindowsJournal journal;
   const std::string programDirectory = ProgramDirectory();
 
   WinSpeakersWindow window(GetModuleHandleW(nullptr));
@@ -58,7 +74,7 @@ int wmain() {
   WindowsComPort port;
   BassLibrary audio;
   WindowsSettingsFile settings(RPP(programDirectory) + "settings.dat");
-  ProcessExit exit(journal);
+  ProcessExit exit(journal, *watched);
   Controller controller(programDirectory, Platform{window, boxes, dialog, port, audio, settings,
                                                    events, exit, journal});
   ConnectEvents(window, controller);

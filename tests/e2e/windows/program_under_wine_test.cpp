@@ -484,6 +484,54 @@ TEST_F(ProgramUnderWine, TheZipsProgramStartsAndItsTestRunWalksTheSpeakers) {
   }
 }
 
+struct Failure {
+  const char* command;  // what the driver does to the window's process
+  std::chrono::milliseconds patience;
+};
+
+// The program runs under its watcher: a crash and a hang each bring a new window, and the
+// closed window ends the watcher too, so that nothing starts it again.
+TEST_F(ProgramUnderWine, ACrashOrAHangBringsTheWindowBackAndAClosedWindowStaysClosed) {
+  const Failure failures[] = {
+      {"crash", 20s},
+      // The watcher waits 30 s for an answer before it ends the program.
+      {"hang", 60s},
+  };
+  WindowsProgramDirectory directory;
+  startShown(directory);
+  for (const Failure& failure : failures) {
+    SCOPED_TRACE(failure.command);
+    const std::string before = answerOf("owner");
+    ASSERT_EQ(answerOf(failure.command), before);
+    const auto failed = std::chrono::steady_clock::now();
+    std::string after;
+    ASSERT_TRUE(test_support::WaitUntil(
+        [&] {
+          after = answerOf("owner");
+          return after != before && after != "" &&
+                 after.find_first_not_of("0123456789") == std::string::npos;
+        },
+        failure.patience, 50ms))
+        << "no new window";
+    ASSERT_EQ(answerOf("window 30000"), "visible");
+    std::printf("%s: the new program's window %.1f s after it\n", failure.command,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - failed).count());
+  }
+  ASSERT_EQ(answerOf("close"), "1");
+  EXPECT_EQ(answerOf("exit 10000"), "0");
+  std::this_thread::sleep_for(5s);
+  EXPECT_EQ(answerOf("windows"), "0");
+}
+
+TEST_F(ProgramUnderWine, ASecondStartLeavesTheOneWindowThatRuns) {
+  WindowsProgramDirectory directory;
+  startShown(directory);
+  const std::string running = answerOf("owner");
+  EXPECT_EQ(answerOf("again 20000 " + directory.exe()), "0");
+  EXPECT_EQ(answerOf("windows"), "1");
+  EXPECT_EQ(answerOf("owner"), running);
+}
+
 TEST_F(ProgramUnderWine, ALostLineIsToldByOneBoxAndTheProgramGoesOnWithoutIt) {
   WindowsProgramDirectory directory;
   directory.writeSounds();

@@ -1,7 +1,8 @@
 // The Windows program seen and driven from outside, as an operator would, in the same wine
 // session: a test on the Linux side writes a command a line at a time to standard input and
 // reads one line back for each. The driver starts the program itself, so that the program's
-// windows and exit code are known to be its own.
+// windows and exit code are known to be its own: the windows are those of the started
+// process and the processes it starts (the watcher starts the program).
 //
 //   start <exe>                  start <process id>, or start 0 <error>: the program started
 //                                in its own directory
@@ -27,6 +28,13 @@
 //   close                        close 1|0: WM_CLOSE posted to the main window
 //   endsession                   endsession: WM_ENDSESSION sent to the main window, which
 //                                may end the program before it answers
+//   owner                        owner <process id>: the process of the main window
+//   crash                        crash <process id>: that process ended as by an access
+//                                violation
+//   hang                         hang <process id>: every thread of that process stopped
+//   again <ms> <exe>             again <code>|running|0 <error>: a second copy started and
+//                                its end awaited, the first left running
+//   windows                      windows <count>: the visible main windows on the desktop
 //   quit                         quit, and the driver ends, the program with it
 //
 // Texts are UTF-8 with backslash, tab, CR and LF written as \\, \t, \r and \n.
@@ -35,6 +43,7 @@
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
+#include <tlhelp32.h>
 
 #include <chrono>
 #include <cmath>
@@ -42,6 +51,7 @@
 #include <cwchar>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -111,6 +121,45 @@ auto WaitFor(std::chrono::milliseconds patience, Find found) -> decltype(found()
   }
 }
 
+// The process and every process it started, and those they started.
+std::set<DWORD> FamilyOf(DWORD root) {
+  std::set<DWORD> family{root};
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return family;
+  std::vector<PROCESSENTRY32W> processes;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+    processes.push_back(entry);
+  CloseHandle(snapshot);
+  for (std::size_t grown = 1; grown != 0;) {
+    grown = 0;
+    for (const PROCESSENTRY32W& process : processes) {
+      if (family.count(process.th32ParentProcessID) != 0 &&
+          family.insert(process.th32ProcessID).second) {
+        ++grown;
+      }
+    }
+  }
+  return family;
+}
+
+// Starts `exe` in its own directory.
+std::optional<PROCESS_INFORMATION> StartIn(const std::wstring& exe, DWORD& error) {
+  const std::wstring directory = exe.substr(0, exe.find_last_of(L'\\'));
+  std::wstring commandLine = L"\"" + exe + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      directory.c_str(), &startup, &started)) {
+    error = GetLastError();
+    return std::nullopt;
+  }
+  CloseHandle(started.hThread);
+  return started;
+}
+
 class Program {
  public:
   ~Program() { end(); }
@@ -118,18 +167,11 @@ class Program {
   // The error code when it does not start.
   DWORD start(const std::wstring& exe) {
     end();
-    const std::wstring directory = exe.substr(0, exe.find_last_of(L'\\'));
-    std::wstring commandLine = L"\"" + exe + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started{};
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        directory.c_str(), &startup, &started)) {
-      return GetLastError();
-    }
-    CloseHandle(started.hThread);
-    process_ = started.hProcess;
-    id_ = started.dwProcessId;
+    DWORD error = ERROR_SUCCESS;
+    const std::optional<PROCESS_INFORMATION> started = StartIn(exe, error);
+    if (!started) return error;
+    process_ = started->hProcess;
+    id_ = started->dwProcessId;
     return ERROR_SUCCESS;
   }
 
@@ -172,16 +214,16 @@ class Program {
   // Its top-level window of this class, visible or not.
   HWND topLevel(const wchar_t* className) const {
     struct Search {
-      DWORD id;
+      std::set<DWORD> family;
       std::string className;
       HWND found;
-    } search{id_, Utf8(className), nullptr};
+    } search{FamilyOf(id_), Utf8(className), nullptr};
     EnumWindows(
         [](HWND window, LPARAM context) -> BOOL {
           auto& search = *reinterpret_cast<Search*>(context);
           DWORD owner = 0;
           GetWindowThreadProcessId(window, &owner);
-          if (owner != search.id || ClassOf(window) != search.className) return TRUE;
+          if (search.family.count(owner) == 0 || ClassOf(window) != search.className) return TRUE;
           search.found = window;
           return FALSE;
         },
@@ -190,9 +232,19 @@ class Program {
   }
 
  private:
+  // The started process first, so that no watcher starts the program again.
   void end() {
     if (process_ == nullptr) return;
+    const std::set<DWORD> family = FamilyOf(id_);
     if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) TerminateProcess(process_, 255);
+    for (const DWORD id : family) {
+      if (id == id_) continue;
+      if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id)) {
+        TerminateProcess(process, 255);
+        WaitForSingleObject(process, 5000);
+        CloseHandle(process);
+      }
+    }
     CloseHandle(process_);
     process_ = nullptr;
   }
@@ -360,6 +412,24 @@ std::string Places(HWND main) {
   return places;
 }
 
+// Stops every thread of the process, as a hang stops its window's.
+bool StopThreadsOf(DWORD processId) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  bool stopped = false;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID != processId) continue;
+    if (HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID)) {
+      stopped = SuspendThread(thread) != static_cast<DWORD>(-1) || stopped;
+      CloseHandle(thread);
+    }
+  }
+  CloseHandle(snapshot);
+  return stopped;
+}
+
 std::string Serve(Program& program, const std::string& line) {
   std::istringstream words(line);
   std::string command;
@@ -421,6 +491,33 @@ std::string Serve(Program& program, const std::string& line) {
                  reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
     return "ok 1";
   }
+  if (command == "again") {
+    words >> milliseconds;
+    std::string exe;
+    std::getline(words >> std::ws, exe);
+    DWORD error = ERROR_SUCCESS;
+    const std::optional<PROCESS_INFORMATION> second = StartIn(Wide(exe), error);
+    if (!second) return "again 0 " + std::to_string(error);
+    std::string answer = "again running";
+    if (WaitForSingleObject(second->hProcess, static_cast<DWORD>(milliseconds)) == WAIT_OBJECT_0) {
+      DWORD code = 0;
+      GetExitCodeProcess(second->hProcess, &code);
+      answer = "again " + std::to_string(code);
+    }
+    CloseHandle(second->hProcess);
+    return answer;
+  }
+  if (command == "windows") {
+    int count = 0;
+    EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+          if (IsWindowVisible(window) && ClassOf(window) == Utf8(kMainWindowClass))
+            ++*reinterpret_cast<int*>(context);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return "windows " + std::to_string(count);
+  }
   HWND main = program.topLevel(kMainWindowClass);
   if (command == "window") {
     words >> milliseconds;
@@ -454,6 +551,17 @@ std::string Serve(Program& program, const std::string& line) {
            std::to_string((style & WS_MAXIMIZEBOX) != 0);
   }
   if (command == "places") return "places " + Places(main);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(main, &owner);
+  if (command == "owner") return "owner " + std::to_string(owner);
+  if (command == "crash") {
+    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, owner);
+    const bool ended = process != nullptr &&
+                       TerminateProcess(process, static_cast<UINT>(EXCEPTION_ACCESS_VIOLATION));
+    if (process != nullptr) CloseHandle(process);
+    return ended ? "crash " + std::to_string(owner) : "crash 0";
+  }
+  if (command == "hang") return "hang " + std::to_string(StopThreadsOf(owner) ? owner : 0);
   if (command == "close") return "close " + std::to_string(PostMessageW(main, WM_CLOSE, 0, 0));
   if (command == "endsession") {
     DWORD_PTR result = 0;
