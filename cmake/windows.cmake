@@ -17,6 +17,8 @@ pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(SAMPLERATE REQUIRED IMPORTED_TARGET samplerate)
 
 include(cmake/include_root.cmake)
+enable_language(RC)
+include(cmake/windows_resources.cmake)
 add_subdirectory(bass)
 add_subdirectory(src/core)
 add_subdirectory(src/text)

@@ -532,6 +532,13 @@ TEST_F(ProgramUnderWine, ASecondStartLeavesTheOneWindowThatRuns) {
   EXPECT_EQ(answerOf("owner"), running);
 }
 
+// What Explorer, the taskbar and Task Manager show of the program.
+TEST_F(ProgramUnderWine, TheProgramCarriesItsNameVersionAndIcon) {
+  WindowsProgramDirectory directory;
+  EXPECT_EQ(answerOf("resources " + directory.exe()),
+            std::string("Vardenkol Audio Control\t") + VARDENKOL_VERSION + "\t1");
+}
+
 TEST_F(ProgramUnderWine, ALostLineIsToldByOneBoxAndTheProgramGoesOnWithoutIt) {
   WindowsProgramDirectory directory;
   directory.writeSounds();

@@ -35,6 +35,8 @@
 //   again <ms> <exe>             again <code>|running|0 <error>: a second copy started and
 //                                its end awaited, the first left running
 //   windows                      windows <count>: the visible main windows on the desktop
+//   resources <exe>              resources <description>\t<product version>\t<icon 1|0>:
+//                                what Explorer and Task Manager show of the file
 //   quit                         quit, and the driver ends, the program with it
 //
 // Texts are UTF-8 with backslash, tab, CR and LF written as \\, \t, \r and \n.
@@ -412,6 +414,45 @@ std::string Places(HWND main) {
   return places;
 }
 
+// The version's text of the file's first translation; empty when it has none.
+std::string VersionText(const std::vector<char>& version, const std::wstring& name) {
+  struct Translation {
+    WORD language;
+    WORD codePage;
+  }* translations = nullptr;
+  UINT size = 0;
+  if (!VerQueryValueW(version.data(), L"\\VarFileInfo\\Translation",
+                      reinterpret_cast<void**>(&translations), &size) ||
+      size < sizeof *translations) {
+    return {};
+  }
+  wchar_t path[128];
+  swprintf(path, 128, L"\\StringFileInfo\\%04x%04x\\%ls", translations->language,
+           translations->codePage, name.c_str());
+  wchar_t* text = nullptr;
+  if (!VerQueryValueW(version.data(), path, reinterpret_cast<void**>(&text), &size)) return {};
+  return Utf8(text);
+}
+
+std::string Resources(const std::wstring& exe) {
+  std::vector<char> version(GetFileVersionInfoSizeW(exe.c_str(), nullptr));
+  if (version.empty() ||
+      !GetFileVersionInfoW(exe.c_str(), 0, static_cast<DWORD>(version.size()), version.data())) {
+    version.clear();
+  }
+  const std::string description = version.empty() ? "" : VersionText(version, L"FileDescription");
+  const std::string product = version.empty() ? "" : VersionText(version, L"ProductVersion");
+  bool icon = false;
+  if (HMODULE file = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {
+    // The file's first icon, as Explorer draws it.
+    HANDLE loaded = LoadImageW(file, MAKEINTRESOURCEW(1), IMAGE_ICON, 32, 32, 0);
+    icon = loaded != nullptr;
+    if (icon) DestroyIcon(static_cast<HICON>(loaded));
+    FreeLibrary(file);
+  }
+  return Escaped(description) + "\t" + Escaped(product) + "\t" + (icon ? "1" : "0");
+}
+
 // Stops every thread of the process, as a hang stops its window's.
 bool StopThreadsOf(DWORD processId) {
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
@@ -506,6 +547,11 @@ std::string Serve(Program& program, const std::string& line) {
     }
     CloseHandle(second->hProcess);
     return answer;
+  }
+  if (command == "resources") {
+    std::string exe;
+    std::getline(words >> std::ws, exe);
+    return "resources " + Resources(Wide(exe));
   }
   if (command == "windows") {
     int count = 0;
