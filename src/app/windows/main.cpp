@@ -20,6 +20,7 @@
 #include "service/windows/program_watcher.h"
 #include "service/windows/silent_crashes.h"
 #include "service/windows/watched_role.h"
+#include "text/windows/code_page.h"
 #include "ui/windows/control_ids.h"
 #include "ui/windows/dpi_scale.h"
 #include "ui/windows/event_wiring.h"
@@ -56,7 +57,7 @@ class ProcessExit : public ProgramExit {
 
 int wmain(int argc, wchar_t** argv) {
   KeepCrashesSilent();
-  WindowsJournal journal;
+  WindowsJournal journal(Wide(ProgramDirectory()) + L"\\journal");
   const std::optional<WatchedRole> watched = WatchedRole::FromArguments(argc, argv);
   if (!watched) return WatchProgram(journal, kMainWindowClass);
   const InstallationLock installation;

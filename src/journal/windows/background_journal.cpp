@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "text/windows/code_page.h"
 
 namespace vardenkol {
@@ -14,8 +16,10 @@ void* StandardError() {
 
 }  // namespace
 
-WindowsJournal::WindowsJournal()
-    : standardError_(StandardError()), lineWriter_([this] { writeLines(); }) {}
+WindowsJournal::WindowsJournal(std::wstring folder)
+    : standardError_(StandardError()),
+      file_(std::move(folder)),
+      lineWriter_([this] { writeLines(); }) {}
 
 WindowsJournal::~WindowsJournal() {
   lines_.close();
@@ -37,6 +41,7 @@ void WindowsJournal::writeLines() {
 }
 
 void WindowsJournal::writeOut(const std::string& line) {
+  file_.write(line, std::chrono::system_clock::now());
   OutputDebugStringW(Wide(line + "\n").c_str());
   if (standardError_ == nullptr) return;
   const std::string bytes = line + "\n";

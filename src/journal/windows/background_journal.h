@@ -6,16 +6,18 @@
 
 #include "core/journal.h"
 #include "journal/line_queue.h"
+#include "journal/windows/journal_file.h"
 
 namespace vardenkol {
 
-// The journal on Windows: each line to the debugger's output and, where the process has
-// one, to standard error, written by a thread of its own so that no tick waits for either.
+// The journal on Windows: each line to the day's file in `folder` (JournalFile), to the
+// debugger's output and, where the process has one, to standard error, written by a thread of
+// its own so that no tick waits for any of them.
 // What the queue of lines could not hold is told with the next line that goes out. There is no
 // service manager to take the status line.
 class WindowsJournal : public Journal {
  public:
-  WindowsJournal();
+  explicit WindowsJournal(std::wstring folder);
   ~WindowsJournal() override;
   WindowsJournal(const WindowsJournal&) = delete;
   WindowsJournal& operator=(const WindowsJournal&) = delete;
@@ -31,6 +33,7 @@ class WindowsJournal : public Journal {
   void writeOut(const std::string& line);
 
   void* standardError_;  // nothing when the process has none
+  JournalFile file_;     // the writer thread's alone
   LineQueue lines_{false};
   std::thread lineWriter_;
 };

@@ -1,4 +1,4 @@
-// The Windows journal on a pipe that stands as standard error.
+// The Windows journal on a pipe that stands as standard error, and in its day's file.
 #include "journal/windows/background_journal.h"
 
 #include <windows.h>
@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <regex>
 #include <string>
+
+#include "file_bytes.h"
+#include "temporary_directory.h"
 
 namespace {
 
@@ -47,9 +51,26 @@ class StandardErrorOnPipe {
 
 const std::string kStamp = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} )";
 
+// The folder of the journal's files, gone with the test.
+class JournalFolder {
+ public:
+  std::wstring path() const { return (directory_.path() / "journal").wstring(); }
+  // Every file's bytes, in the order of their names.
+  std::string written() const {
+    std::string all;
+    for (const auto& file : std::filesystem::directory_iterator(directory_.path() / "journal"))
+      all += test_support::ReadBytes(file.path());
+    return all;
+  }
+
+ private:
+  test_support::TemporaryDirectory directory_{"journal"};
+};
+
 TEST(WindowsJournal, EachLineGoesOutWithItsTimeAndPriorityInTheOrderWritten) {
   const StandardErrorOnPipe standardError;
-  WindowsJournal journal;
+  const JournalFolder folder;
+  WindowsJournal journal(folder.path());
   journal.write(Priority::Info, "Verbonden");
   journal.write(Priority::Error, "geen\ngeluid");
   journal.write(Priority::Warning, "poort weg");
@@ -58,12 +79,18 @@ TEST(WindowsJournal, EachLineGoesOutWithItsTimeAndPriorityInTheOrderWritten) {
                                std::regex(kStamp + "Verbonden\n" + kStamp + "error: geen geluid\n" +
                                           kStamp + "warning: poort weg\n")))
       << standardError.written();
+  // The file the same, in CR LF after the mark that says UTF-8.
+  EXPECT_TRUE(std::regex_match(
+      folder.written(), std::regex("\xEF\xBB\xBF" + kStamp + "Verbonden\r\n" + kStamp +
+                                   "error: geen geluid\r\n" + kStamp + "warning: poort weg\r\n")))
+      << folder.written();
 }
 
 TEST(WindowsJournal, WhatIsQueuedWhenItEndsIsStillWritten) {
   const StandardErrorOnPipe standardError;
+  const JournalFolder folder;
   {
-    WindowsJournal journal;
+    WindowsJournal journal(folder.path());
     for (int i = 0; i < 20; ++i) journal.write(Priority::Info, "regel " + std::to_string(i));
   }
   const std::string written = standardError.written();
