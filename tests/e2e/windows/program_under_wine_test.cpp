@@ -539,6 +539,74 @@ TEST_F(ProgramUnderWine, TheProgramCarriesItsNameVersionAndIcon) {
             std::string("Vardenkol Audio Control\t") + VARDENKOL_VERSION + "\t1");
 }
 
+// Every file of the journal beside the program, in the order of their dates.
+std::string JournalOf(const WindowsProgramDirectory& directory) {
+  std::vector<fs::path> files;
+  for (const auto& file : fs::directory_iterator(directory.path() / "journal"))
+    files.push_back(file.path());
+  std::sort(files.begin(), files.end());
+  std::string all;
+  for (const fs::path& file : files) all += test_support::ReadBytes(file);
+  return all;
+}
+
+// What staff read the next morning: the night's events in the order they came, in one
+// file per day beside the program that the watcher and the program both write.
+TEST_F(ProgramUnderWine, TheJournalFileHoldsANightsEventsInTheirOrder) {
+  WindowsProgramDirectory directory;
+  directory.writeSounds();
+  startShown(directory);
+  ASSERT_EQ(statusTextsUntil(vardenkol::testing::kFound, 30s).back(), vardenkol::testing::kFound);
+  unplugBox();
+  ASSERT_TRUE(waitForBox(10s)) << "no line box";
+  plugBoxIn();
+  ASSERT_EQ(statusTextsUntil(vardenkol::testing::kFound, 30s).back(), vardenkol::testing::kFound);
+  server->stop();
+  std::this_thread::sleep_for(3s);
+  server->start();
+  EXPECT_TRUE(test_support::WaitUntil(
+      [&] { return JournalOf(directory).find("sound server back") != std::string::npos; }, 20s,
+      200ms))
+      << JournalOf(directory);
+  const std::string crashed = answerOf("owner");
+  ASSERT_EQ(answerOf("crash"), crashed);
+  ASSERT_TRUE(test_support::WaitUntil(
+      [&] {
+        const std::string now = answerOf("owner");
+        return now != crashed && now.find_first_not_of("0123456789") == std::string::npos;
+      },
+      20s, 50ms));
+  ASSERT_EQ(answerOf("window 30000"), "visible");
+  ASSERT_EQ(answerOf("close"), "1");
+  ASSERT_EQ(answerOf("exit 10000"), "0");
+
+  const std::string journal = JournalOf(directory);
+  EXPECT_EQ(journal.rfind("\xEF\xBB\xBF", 0), 0u) << "not marked as UTF-8";
+  for (std::size_t end = journal.find('\n'); end != std::string::npos;
+       end = journal.find('\n', end + 1)) {
+    ASSERT_TRUE(end > 0 && journal[end - 1] == '\r') << "a line without CR LF: " << journal;
+  }
+  const std::vector<std::string> night = {
+      "watcher: the program started, process",
+      "start in ",
+      "line lost: ",
+      "line back: ",
+      "sound server lost",
+      "sound server back",
+      "error: watcher: the program ended by an access violation (exit code 0xC0000005); "
+      "starting it again in 3 s",
+      "watcher: the program started, process",
+      "start in ",
+      "exit 0 after the shutdown",
+      "watcher: the program ended by itself, exit code 0; the watcher ends with it",
+  };
+  std::size_t at = 0;
+  for (const std::string& event : night) {
+    at = journal.find(event, at);
+    ASSERT_NE(at, std::string::npos) << "\"" << event << "\" not next in:\n" << journal;
+  }
+}
+
 TEST_F(ProgramUnderWine, ALostLineIsToldByOneBoxAndTheProgramGoesOnWithoutIt) {
   WindowsProgramDirectory directory;
   directory.writeSounds();
