@@ -146,6 +146,29 @@ std::set<DWORD> FamilyOf(DWORD root) {
   return family;
 }
 
+// The watcher that started the program, whose end is the program's own end: the same
+// executable as its parent. The program itself where it has none.
+DWORD WatcherOf(DWORD program) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return program;
+  std::vector<PROCESSENTRY32W> processes;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+    processes.push_back(entry);
+  CloseHandle(snapshot);
+  const auto find = [&](DWORD id) -> const PROCESSENTRY32W* {
+    for (const PROCESSENTRY32W& process : processes)
+      if (process.th32ProcessID == id) return &process;
+    return nullptr;
+  };
+  const PROCESSENTRY32W* child = find(program);
+  const PROCESSENTRY32W* parent = child != nullptr ? find(child->th32ParentProcessID) : nullptr;
+  return parent != nullptr && _wcsicmp(parent->szExeFile, child->szExeFile) == 0
+             ? parent->th32ProcessID
+             : program;
+}
+
 // Starts `exe` in its own directory.
 std::optional<PROCESS_INFORMATION> StartIn(const std::wstring& exe, DWORD& error) {
   const std::wstring directory = exe.substr(0, exe.find_last_of(L'\\'));
@@ -191,7 +214,9 @@ class Program {
     if (process_ == nullptr) {
       HWND main = WaitFor(30s, [] { return FindWindowW(kMainWindowClass, nullptr); });
       if (main == nullptr) return ERROR_NOT_FOUND;
-      GetWindowThreadProcessId(main, &id_);
+      DWORD program = 0;
+      GetWindowThreadProcessId(main, &program);
+      id_ = WatcherOf(program);
       process_ = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE,
                              FALSE, id_);
       return process_ != nullptr ? ERROR_SUCCESS : GetLastError();
