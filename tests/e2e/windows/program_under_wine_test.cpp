@@ -484,18 +484,34 @@ TEST_F(ProgramUnderWine, TheZipsProgramStartsAndItsTestRunWalksTheSpeakers) {
   }
 }
 
+// Every file of the journal beside the program, in the order of their dates.
+std::string JournalOf(const WindowsProgramDirectory& directory) {
+  std::vector<fs::path> files;
+  for (const auto& file : fs::directory_iterator(directory.path() / "journal"))
+    files.push_back(file.path());
+  std::sort(files.begin(), files.end());
+  std::string all;
+  for (const fs::path& file : files) all += test_support::ReadBytes(file);
+  return all;
+}
+
 struct Failure {
   const char* command;  // what the driver does to the window's process
   std::chrono::milliseconds patience;
+  const char* told;  // the watcher's line
 };
 
 // The program runs under its watcher: a crash and a hang each bring a new window, and the
 // closed window ends the watcher too, so that nothing starts it again.
 TEST_F(ProgramUnderWine, ACrashOrAHangBringsTheWindowBackAndAClosedWindowStaysClosed) {
   const Failure failures[] = {
-      {"crash", 20s},
+      {"crash", 20s,
+       "error: watcher: the program ended by an access violation (exit code 0xC0000005); "
+       "starting it again in 3 s"},
       // The watcher waits 30 s for an answer before it ends the program.
-      {"hang", 60s},
+      {"hang", 60s,
+       "error: watcher: the program's window answered no message for 30 s: ended; starting it "
+       "again in 3 s"},
   };
   WindowsProgramDirectory directory;
   startShown(directory);
@@ -516,6 +532,7 @@ TEST_F(ProgramUnderWine, ACrashOrAHangBringsTheWindowBackAndAClosedWindowStaysCl
     ASSERT_EQ(answerOf("window 30000"), "visible");
     std::printf("%s: the new program's window %.1f s after it\n", failure.command,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - failed).count());
+    EXPECT_NE(JournalOf(directory).find(failure.told), std::string::npos) << JournalOf(directory);
   }
   ASSERT_EQ(answerOf("close"), "1");
   EXPECT_EQ(answerOf("exit 10000"), "0");
@@ -530,6 +547,14 @@ TEST_F(ProgramUnderWine, ASecondStartLeavesTheOneWindowThatRuns) {
   EXPECT_EQ(answerOf("again 20000 " + directory.exe()), "0");
   EXPECT_EQ(answerOf("windows"), "1");
   EXPECT_EQ(answerOf("owner"), running);
+  EXPECT_TRUE(test_support::WaitUntil(
+      [&] {
+        return JournalOf(directory).find(
+                   "warning: second start: this installation runs already, its window brought "
+                   "to the front; this copy ends") != std::string::npos;
+      },
+      5s, 100ms))
+      << JournalOf(directory);
 }
 
 // What Explorer, the taskbar and Task Manager show of the program.
@@ -537,17 +562,6 @@ TEST_F(ProgramUnderWine, TheProgramCarriesItsNameVersionAndIcon) {
   WindowsProgramDirectory directory;
   EXPECT_EQ(answerOf("resources " + directory.exe()),
             std::string("Vardenkol Audio Control\t") + VARDENKOL_VERSION + "\t1");
-}
-
-// Every file of the journal beside the program, in the order of their dates.
-std::string JournalOf(const WindowsProgramDirectory& directory) {
-  std::vector<fs::path> files;
-  for (const auto& file : fs::directory_iterator(directory.path() / "journal"))
-    files.push_back(file.path());
-  std::sort(files.begin(), files.end());
-  std::string all;
-  for (const fs::path& file : files) all += test_support::ReadBytes(file);
-  return all;
 }
 
 // What staff read the next morning: the night's events in the order they came, in one
