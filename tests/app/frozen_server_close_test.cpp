@@ -17,8 +17,8 @@
 #include "controller_fixture.h"
 #include "frozen_server.h"
 #include "sound_servers.h"
-#include "ui/linux/event_wiring.h"
 #include "ui/linux/frm_speakers.h"
+#include "ui/program_start.h"
 #include "wav_files.h"
 
 namespace vardenkol::testing {

@@ -1,13 +1,13 @@
 // The order main starts the program in, on the real window and its timers.
 
-#include "ui/linux/program_start.h"
+#include "ui/program_start.h"
 
 #include <gtest/gtest.h>
 
 #include <QEvent>
 
 #include "controller_fixture.h"
-#include "ui/linux/event_wiring.h"
+#include "ui/linux/frm_speakers.h"
 
 namespace vardenkol::testing {
 namespace {

@@ -10,8 +10,9 @@
 #include <QTest>
 
 #include "controller_fixture.h"
-#include "ui/linux/event_wiring.h"
+#include "ui/linux/frm_speakers.h"
 #include "ui/linux/qt_message_boxes.h"
+#include "ui/program_start.h"
 
 namespace vardenkol::testing {
 namespace {

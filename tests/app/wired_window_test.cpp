@@ -12,8 +12,9 @@
 #include "controller_fixture.h"
 #include "file_bytes.h"
 #include "next_modal.h"
-#include "ui/linux/event_wiring.h"
+#include "ui/linux/frm_speakers.h"
 #include "ui/linux/qt_open_file_dialog.h"
+#include "ui/program_start.h"
 
 namespace vardenkol::testing {
 namespace {

@@ -19,13 +19,12 @@
 #include "service/linux/service_notifier.h"
 #include "service/linux/service_watchdog.h"
 #include "service/linux/stop_signals.h"
-#include "ui/linux/event_wiring.h"
 #include "ui/linux/fonts.h"
 #include "ui/linux/frm_speakers.h"
-#include "ui/linux/program_start.h"
 #include "ui/linux/qt_event_pump.h"
 #include "ui/linux/qt_message_boxes.h"
 #include "ui/linux/qt_open_file_dialog.h"
+#include "ui/program_start.h"
 
 namespace {
 

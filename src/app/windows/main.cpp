@@ -21,9 +21,9 @@
 #include "service/windows/silent_crashes.h"
 #include "service/windows/watched_role.h"
 #include "text/windows/code_page.h"
+#include "ui/program_start.h"
 #include "ui/windows/control_ids.h"
 #include "ui/windows/dpi_scale.h"
-#include "ui/windows/event_wiring.h"
 #include "ui/windows/win_event_pump.h"
 #include "ui/windows/win_message_boxes.h"
 #include "ui/windows/win_open_file_dialog.h"
@@ -79,11 +79,6 @@ int wmain(int argc, wchar_t** argv) {
   Controller controller(programDirectory, Platform{window, boxes, dialog, port, audio, settings,
                                                    events, exit, journal});
   ConnectEvents(window, controller);
-
-  // The start-up first, then the window, then the ticks, so that no tick runs inside the
-  // start-up's own boxes. A fatal start-up check ends the program before the window shows.
-  controller.Form_Load();
-  window.show();
-  window.startTimers();
+  StartProgram(window, controller);
   events.run();
 }

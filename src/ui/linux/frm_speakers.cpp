@@ -137,6 +137,25 @@ void* FrmSpeakers::nativeHandle() {
   return reinterpret_cast<void*>(winId());
 }
 
+void FrmSpeakers::setEvents(const WindowEvents& events) {
+  for (int channel = 0; channel < kChannelCount; ++channel) {
+    connect(btnOpen(channel), &QPushButton::clicked, this,
+            [open = events.openClicked, channel] { open(channel); });
+    connect(Command1(channel), &QPushButton::clicked, this,
+            [test = events.testClicked, channel] { test(channel); });
+  }
+  connect(test(), &QPushButton::clicked, this, events.testRunClicked);
+  connect(Opslaan(), &QPushButton::clicked, this, events.saveClicked);
+  connect(&Timer1, &QTimer::timeout, this, events.timer1);
+  connect(&Timer2, &QTimer::timeout, this, events.timer2);
+  connect(this, &FrmSpeakers::unloading, this, events.closing);
+}
+
+void FrmSpeakers::startTimers() {
+  Timer1.start();
+  Timer2.start();
+}
+
 void FrmSpeakers::showEvent(QShowEvent* event) {
   // Centred once, when it first opens; a restore after minimising keeps its place.
   if (!centred_) {

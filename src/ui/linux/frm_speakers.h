@@ -8,6 +8,7 @@
 #include "core/channel_count.h"
 #include "core/window.h"
 #include "layout/window_layout.h"
+#include "ui/window_events.h"
 
 class QLabel;
 class QPushButton;
@@ -19,7 +20,8 @@ class IndicatorSquare;
 // The program's one window, built from its layout: a framed row per channel with its open
 // button, Test button and indicator square; the connection status, the two global buttons
 // and the fixed texts beside them. Its size is fixed. The timers are set up but left to the caller
-// to start, once the start-up has run.
+// to start, once the start-up has run. The session's end is no event of its: it reaches the
+// program as a stop signal.
 class FrmSpeakers : public QWidget, public Window {
   Q_OBJECT
 
@@ -36,6 +38,10 @@ class FrmSpeakers : public QWidget, public Window {
   void setSensorColour(int channel, Colour colour) override;
   void setStatus(const std::string& text) override;
   void* nativeHandle() override;
+
+  // Each button, both timers and the closing raise their event.
+  void setEvents(const WindowEvents& events);
+  void startTimers();
 
   QTimer Timer1;
   QTimer Timer2;

@@ -12,21 +12,9 @@
 #include "core/channel_count.h"
 #include "core/window.h"
 #include "layout/window_layout.h"
+#include "ui/window_events.h"
 
 namespace vardenkol {
-
-// What the window's events call: the clicks, the two ticks, the window closing and the
-// Windows session ending. Each runs on the window's thread.
-struct WindowEvents {
-  std::function<void(int channel)> openClicked;
-  std::function<void(int channel)> testClicked;
-  std::function<void()> testRunClicked;
-  std::function<void()> saveClicked;
-  std::function<void()> timer1;
-  std::function<void()> timer2;
-  std::function<void()> closing;
-  std::function<void()> sessionEnding;
-};
 
 // The program's one window on Win32, built from its layout: every control a direct child
 // of the main window, with the control ID of its place in the layout. Its size is fixed and
@@ -39,7 +27,7 @@ class WinSpeakersWindow : public Window {
   WinSpeakersWindow(const WinSpeakersWindow&) = delete;
   WinSpeakersWindow& operator=(const WinSpeakersWindow&) = delete;
 
-  void connect(WindowEvents events) { events_ = std::move(events); }
+  void setEvents(WindowEvents events) { events_ = std::move(events); }
   // Centred on the work area the first time, with the first open button focused.
   void show();
   void startTimers();
