@@ -5,7 +5,7 @@
 namespace vardenkol {
 
 // A shared library loaded at run time, unloaded when this goes. The one place that talks to
-// the platform's loader.
+// the platform's loader, which each platform's file does; what is the same, here.
 class SharedLibrary {
  public:
   // Loads the library at this full path with every reference bound at once; throws Failure
@@ -19,6 +19,9 @@ class SharedLibrary {
   void* symbol(const char* name) const;
 
  private:
+  // Throws the failure that says the library could not be loaded, and why.
+  [[noreturn]] static void fail(const std::string& reason);
+
   void* handle_;
 };
 

@@ -1,35 +1,16 @@
 #include <windows.h>
 
-#include <utility>
-
 #include "audio/shared_library.h"
-#include "core/failure.h"
 #include "text/windows/code_page.h"
 #include "text/windows/error_text.h"
 
 namespace vardenkol {
 
-namespace {
-
-[[noreturn]] void FailWith(const std::string& reason) {
-  throw Failure("De audiobibliotheek kon niet worden geladen: " + reason);
-}
-
-}  // namespace
-
 // The loader itself refuses a cut or foreign file (ERROR_BAD_EXE_FORMAT) before mapping it.
 // Its own folder first, so that whatever the library loads in turn comes from beside it.
 SharedLibrary::SharedLibrary(const std::string& path)
     : handle_(LoadLibraryExW(Wide(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)) {
-  if (!handle_) FailWith(path + ": " + SystemErrorText(GetLastError()));
-}
-
-SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)) {}
-
-SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
-  std::swap(handle_, other.handle_);
-  return *this;
+  if (!handle_) fail(path + ": " + SystemErrorText(GetLastError()));
 }
 
 SharedLibrary::~SharedLibrary() {
@@ -38,7 +19,7 @@ SharedLibrary::~SharedLibrary() {
 
 void* SharedLibrary::symbol(const char* name) const {
   const FARPROC address = GetProcAddress(static_cast<HMODULE>(handle_), name);
-  if (!address) FailWith(std::string(name) + ": " + SystemErrorText(GetLastError()));
+  if (!address) fail(std::string(name) + ": " + SystemErrorText(GetLastError()));
   return reinterpret_cast<void*>(address);
 }
 

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <utility>
 
-#include "core/failure.h"
 #include "link/linux/com_port_path.h"
 #include "link/linux/port_refusal.h"
+#include "link/port_failures.h"
 
 namespace vardenkol {
 namespace {
@@ -115,7 +115,7 @@ void ComPort::output(const std::string& bytes) {
   checkLine();
   const auto size = static_cast<qint64>(bytes.size());
   if (port_.write(bytes.data(), size) != size) {
-    throw Failure("Schrijven naar de COMpoort " + portName() + " is mislukt.");
+    throw PortWriteFailed(number_);
   }
   // Hands the bytes to the system without waiting for the line; the rest goes out from the
   // event loop.
@@ -127,7 +127,7 @@ void ComPort::open() {
   if (port_.isOpen()) return;
   if (entry_.empty()) entry_ = ComPortPath(programDirectory_, number_);
   const QString device = DeviceName(entry_);
-  if (device.isEmpty()) throw Failure("De COMpoort " + portName() + " is niet gevonden.");
+  if (device.isEmpty()) throw PortNotFound(number_);
   port_.setPortName(device);
   port_.setBaudRate(settings_.baudRate);
   port_.setParity(QtParity(settings_.parity));
@@ -137,12 +137,11 @@ void ComPort::open() {
   if (!port_.open(QIODevice::ReadWrite)) {
     switch (port_.error()) {
       case QSerialPort::DeviceNotFoundError:
-        throw Failure("De COMpoort " + portName() + " is niet gevonden.");
+        throw PortNotFound(number_);
       case QSerialPort::PermissionError:
-        throw Failure("De COMpoort " + portName() + " is al in gebruik of niet toegankelijk.");
+        throw PortInUse(number_);
       default:
-        throw Failure("De COMpoort " + portName() +
-                      " kan niet worden geopend: " + port_.errorString().toStdString());
+        throw PortNotOpened(number_, port_.errorString().toStdString());
     }
   }
   hangUpWatch_.setSocket(port_.handle());
@@ -166,9 +165,9 @@ void ComPort::checkLine() {
   if (lost_) {
     // Reported once; from then on the port is simply closed.
     lost_ = false;
-    throw Failure("De verbinding met de externe interface op " + portName() + " is verbroken.");
+    throw PortLineLost(number_);
   }
-  if (!port_.isOpen()) throw Failure("De COMpoort " + portName() + " is niet open.");
+  if (!port_.isOpen()) throw PortNotOpen(number_);
 }
 
 void ComPort::lose() {
@@ -179,10 +178,6 @@ void ComPort::lose() {
 
 std::string ComPort::refusalReason() const {
   return PortRefusal(entry_.empty() ? ComPortPath(programDirectory_, number_) : entry_);
-}
-
-std::string ComPort::portName() const {
-  return "COM" + std::to_string(number_);
 }
 
 }  // namespace vardenkol

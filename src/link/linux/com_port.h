@@ -33,7 +33,6 @@ class ComPort : public SerialPort {
   void checkLine();
   void lose();
   void closePort();
-  std::string portName() const;
 
   std::string programDirectory_;
   int number_ = 1;

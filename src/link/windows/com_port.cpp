@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/failure.h"
+#include "link/port_failures.h"
 #include "text/windows/code_page.h"
 #include "text/windows/error_text.h"
 
@@ -141,7 +141,7 @@ std::string WindowsComPort::refusalReason() const {
 
 void WindowsComPort::open() {
   if (handle_ != nullptr) return;
-  const std::wstring device = Wide("\\\\.\\" + portName());
+  const std::wstring device = Wide("\\\\.\\" + PortName(number_));
   HANDLE port = CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (port == INVALID_HANDLE_VALUE) {
@@ -149,20 +149,18 @@ void WindowsComPort::open() {
     switch (openError_) {
       case ERROR_FILE_NOT_FOUND:
       case ERROR_PATH_NOT_FOUND:
-        throw Failure("De COMpoort " + portName() + " is niet gevonden.");
+        throw PortNotFound(number_);
       case ERROR_ACCESS_DENIED:
       case ERROR_SHARING_VIOLATION:
-        throw Failure("De COMpoort " + portName() + " is al in gebruik of niet toegankelijk.");
+        throw PortInUse(number_);
       default:
-        throw Failure("De COMpoort " + portName() +
-                      " kan niet worden geopend: " + SystemErrorText(openError_));
+        throw PortNotOpened(number_, SystemErrorText(openError_));
     }
   }
   if (!SetLine(port, settings_)) {
     openError_ = GetLastError();
     CloseHandle(port);
-    throw Failure("De COMpoort " + portName() +
-                  " kan niet worden ingesteld: " + SystemErrorText(openError_));
+    throw PortNotSetUp(number_, SystemErrorText(openError_));
   }
   openError_ = 0;
   handle_ = port;
@@ -175,17 +173,12 @@ void WindowsComPort::close() {
 }
 
 void WindowsComPort::checkOpen() const {
-  if (handle_ == nullptr) throw Failure("De COMpoort " + portName() + " is niet open.");
+  if (handle_ == nullptr) throw PortNotOpen(number_);
 }
 
 void WindowsComPort::lose(unsigned long error) {
   close();
-  throw Failure("De verbinding met de externe interface op " + portName() +
-                " is verbroken: " + SystemErrorText(error));
-}
-
-std::string WindowsComPort::portName() const {
-  return "COM" + std::to_string(number_);
+  throw PortLineLost(number_, SystemErrorText(error));
 }
 
 }  // namespace vardenkol

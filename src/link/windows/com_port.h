@@ -35,7 +35,6 @@ class WindowsComPort : public SerialPort {
   void checkOpen() const;
   // Closes a port whose line went away and fails with the system's reason.
   [[noreturn]] void lose(unsigned long error);
-  std::string portName() const;
 
   int number_ = 1;
   LineSettings settings_;
