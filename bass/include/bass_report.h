@@ -35,6 +35,10 @@ typedef struct {
   char sink[64];
   int sink_seven_one; /* 1 when that sink has the eight speakers of 7.1 */
   int sink_default;   /* 1 when it is the server's default sink */
+  /* The device's own period in frames where the output knows it (WASAPI), else 0; and 1 when
+   * it is the smallest the shared-mode engine offers, asked for as such. */
+  uint32_t device_period_frames;
+  int smallest_period;
 } BASS_OUTPUT_REPORT;
 
 /* Fills `report`; 0 (with the error code) when the library is not initialised. */

@@ -294,6 +294,8 @@ int Engine::take(std::unique_ptr<Output> output, std::unique_ptr<Output>& held) 
     }
     output_name_.store(output->name());
     watch_silence_.store(output->on_wall_clock());
+    device_period_frames_.store(output->device_period().frames);
+    smallest_period_.store(output->device_period().smallest);
     placed({});
     silence_.restart(SilenceWatch::Clock::now());
     held = std::move(output);

@@ -52,6 +52,10 @@ class Engine final : private Renderer {
   const SilenceWatch& silence() const { return silence_; }
   // The sink the output plays on, where it follows the server's sinks; an empty name otherwise.
   SinkPlace sink_place() const;
+  // The device's own period as last opened, where the output knows it.
+  DevicePeriod device_period() const {
+    return {device_period_frames_.load(), smallest_period_.load()};
+  }
   // The interleaved slot that carries `speaker` on the device as last opened, if it has it.
   std::optional<int> slot_of(Speaker speaker) const;
   // Returns once the disk thread has answered every round the mixer asked for so far. For a
@@ -145,6 +149,8 @@ class Engine final : private Renderer {
   SilenceWatch silence_;
   mutable std::mutex place_mutex_;
   SinkPlace place_;
+  std::atomic<std::uint32_t> device_period_frames_{0};
+  std::atomic<bool> smallest_period_{false};
   std::atomic<bool> watch_silence_{true};
   // Keeps a start from slipping between a reopen's ending of old plays and its new device.
   std::mutex play_mutex_;

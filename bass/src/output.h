@@ -21,6 +21,12 @@ struct SinkPlace {
   bool operator==(const SinkPlace&) const = default;
 };
 
+// The device's own period, where the output knows it.
+struct DevicePeriod {
+  std::uint32_t frames = 0;
+  bool smallest = false;  // the smallest the system's engine offers, asked for as such
+};
+
 // What an output asks of the mixer, from the output's own thread.
 class Renderer {
  public:
@@ -53,6 +59,7 @@ class Output {
   // False for a device on simulated time, whose periods come when a test lets them: a pause
   // there is no server that stopped asking.
   virtual bool on_wall_clock() const { return true; }
+  virtual DevicePeriod device_period() const { return {}; }
 };
 
 struct OpenedOutput {

@@ -82,6 +82,8 @@ extern "C" int BASS_OutputReport(BASS_OUTPUT_REPORT* report) {
       std::strncpy(state.sink, place.name.c_str(), sizeof state.sink - 1);
       state.sink_seven_one = place.seven_one ? 1 : 0;
       state.sink_default = place.is_default ? 1 : 0;
+      state.device_period_frames = engine.device_period().frames;
+      state.smallest_period = engine.device_period().smallest ? 1 : 0;
     });
     if (!initialised) {
       bass::set_last_error(BASS_ERR_NOT_INITIALISED);

@@ -39,6 +39,13 @@ class OutputThread final : public Output {
 
   std::vector<std::optional<Speaker>> layout() const override { return played_->layout(); }
   const char* name() const override { return name_; }
+  DevicePeriod device_period() const override {
+    if constexpr (requires { played_->device_period(); }) {
+      return played_->device_period();
+    } else {
+      return {};
+    }
+  }
 
   void start(std::shared_ptr<Renderer> renderer) override {
     std::promise<void> ended;

@@ -109,7 +109,9 @@ std::optional<OutputReport> BassLibrary::outputReport() {
                       report.follows_sinks != 0,
                       report.sink,
                       report.sink_seven_one != 0,
-                      report.sink_default != 0};
+                      report.sink_default != 0,
+                      report.device_period_frames,
+                      report.smallest_period != 0};
 }
 
 std::future<std::optional<SinkLayout>> BassLibrary::askSinkLayout() {

@@ -26,6 +26,10 @@ struct OutputReport {
   std::string sink;
   bool sinkSevenOne = false;
   bool sinkDefault = false;
+  // The device's own period where the library knows it (0 otherwise), and whether it is the
+  // smallest the system's engine offers.
+  std::uint32_t devicePeriodFrames = 0;
+  bool smallestPeriod = false;
 };
 
 // The sink of the sound server that the library's output reaches: ALSA's pulse plugin takes

@@ -25,6 +25,14 @@ OutputWatch::Change OutputWatch::look(AudioLibrary& audio, Clock::time_point now
     journal_.write(Priority::Info, "audio device: the default output through " + report->output +
                                        ", " + std::to_string(report->channels) + " channels (" +
                                        report->channelMap + ")");
+    if (report->devicePeriodFrames != 0) {
+      journal_.write(Priority::Info,
+                     "audio output: a device period of " +
+                         std::to_string(report->devicePeriodFrames) + " frames, " +
+                         (report->smallestPeriod
+                              ? "the smallest the system's shared-mode engine offers"
+                              : "the shared-mode engine's default (no smaller one offered)"));
+    }
     journal_.write(report->realTime ? Priority::Info : Priority::Warning,
                    report->realTime ? "real-time scheduling granted to the audio output"
                                     : "real-time scheduling not granted: the audio output runs "

@@ -67,8 +67,8 @@ class SilentOutput : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(BASS_Init(1, 48000, BASS_INIT_SEVEN_ONE, nullptr, nullptr), 1) << BASS_ErrorGetCode();
-    const std::string path = write_sound(dir.file("long.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1,
-                                         48000, tone(440, 48000, 48000 * 30, 0.5F));
+    const std::string path = write_sound(dir.file("second.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                                         1, 48000, tone(440, 48000, 48000, 0.5F));
     handle = BASS_StreamCreateFile(0, path.c_str(), 0, 0, BASS_PAIR_FRONT | BASS_MEMBER_LEFT);
     ASSERT_NE(handle, 0U) << BASS_ErrorGetCode();
   }
@@ -116,8 +116,8 @@ TEST(SilentOutputOnSimulatedTime, APauseBetweenStepsIsNoStall) {
   auto device = SteppedDevice::install();
   ASSERT_EQ(BASS_Init(1, 48000, BASS_INIT_SEVEN_ONE, nullptr, nullptr), 1);
   test_support::TemporaryDirectory dir;
-  const std::string path = write_sound(dir.file("long.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1,
-                                       48000, tone(440, 48000, 48000 * 30, 0.5F));
+  const std::string path = write_sound(dir.file("second.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1,
+                                       48000, tone(440, 48000, 48000, 0.5F));
   const std::uint32_t handle =
       BASS_StreamCreateFile(0, path.c_str(), 0, 0, BASS_PAIR_FRONT | BASS_MEMBER_LEFT);
   ASSERT_EQ(BASS_ChannelPlay(handle, 0), 1);

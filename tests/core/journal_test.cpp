@@ -420,5 +420,37 @@ TEST(OutputWatch, FollowsTheSinkTheOutputIsMovedTo) {
   EXPECT_EQ(watch.sinkWarning(), "sink stereo lacks the 7.1 speakers");
 }
 
+TEST(OutputWatch, TellsTheDevicePeriodWhereTheLibraryKnowsIt) {
+  using namespace std::chrono_literals;
+  struct Case {
+    std::uint32_t frames;
+    bool smallest;
+    std::vector<std::string> periodLines;
+  };
+  const Case cases[] = {
+      {0, false, {}},
+      {128,
+       true,
+       {"audio output: a device period of 128 frames, the smallest the system's shared-mode "
+        "engine offers"}},
+      {480,
+       false,
+       {"audio output: a device period of 480 frames, the shared-mode engine's default (no "
+        "smaller one offered)"}},
+  };
+  for (const Case& case_ : cases) {
+    FakeJournal journal;
+    CallLog log;
+    ReportingAudio audio(log);
+    audio.report.devicePeriodFrames = case_.frames;
+    audio.report.smallestPeriod = case_.smallest;
+    OutputWatch watch(journal);
+    auto now = OutputWatch::Clock::time_point{} + 1h;
+    watch.opened(audio, now);
+    watch.look(audio, now + 1s);
+    EXPECT_EQ(Texts(journal.startingWith("audio output: a device period")), case_.periodLines);
+  }
+}
+
 }  // namespace
 }  // namespace vardenkol::testing

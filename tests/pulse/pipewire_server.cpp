@@ -105,16 +105,6 @@ bool PipeWireServer::has_default_sink() {
   return test_support::ReadBytes(output).find('"' + sink_name + '"') != std::string::npos;
 }
 
-void PipeWireServer::run(const std::vector<std::string>& argv) {
-  const std::filesystem::path output = directory() / "tool";
-  test_support::ChildProcess tool(argv, environment(),
-                                  test_support::StandardStreams::loggedTo(output.string()));
-  if (!test_support::WaitUntil([&tool] { return !tool.running(); }) || tool.exitStatus() != 0) {
-    throw std::runtime_error(argv[0] + " " + argv[1] +
-                             " failed: " + test_support::ReadBytes(output.string() + ".log"));
-  }
-}
-
 void PipeWireServer::remove_sink(const std::string& name) {
   run({"pw-cli", "destroy", name});
 }
@@ -124,15 +114,6 @@ void PipeWireServer::make_speakers_again() {
   std::string arguments = sink_arguments;
   arguments.insert(arguments.rfind('}'), "  object.linger = true\n    ");
   run({"pw-cli", "create-node", "adapter", arguments});
-}
-
-void PipeWireServer::add_stereo_sink(const std::string& name) {
-  run({"pactl", "load-module", "module-null-sink", "sink_name=" + name, "channels=2",
-       "channel_map=front-left,front-right"});
-}
-
-void PipeWireServer::set_default_sink(const std::string& name) {
-  run({"pactl", "set-default-sink", name});
 }
 
 void PipeWireServer::stop_session_manager() {

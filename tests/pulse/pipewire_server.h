@@ -23,13 +23,10 @@ class PipeWireServer : public SoundServer {
   void stop() override;
   std::vector<pid_t> processes() const override;
 
-  // The sinks changed as a desktop's change: a card's sink taken away (a USB card that
-  // resets) and made again, a stereo sink beside it, the default sink chosen by hand. Each
-  // returns once the server has done it; throws std::runtime_error when it refuses.
+  // The 7.1 sink taken away, as a USB card that resets, and made again. Each returns once
+  // the server has done it; throws std::runtime_error when it refuses.
   void remove_sink(const std::string& name);
   void make_speakers_again();
-  void add_stereo_sink(const std::string& name);
-  void set_default_sink(const std::string& name);
   // The session manager, which links streams to sinks, stopped and started again.
   void stop_session_manager();
   void start_session_manager();
@@ -39,8 +36,6 @@ class PipeWireServer : public SoundServer {
   void launch(const std::vector<std::string>& argv);
   [[noreturn]] void fail(const std::string& what);
   bool has_default_sink();
-  // Runs a tool of the server's to its end.
-  void run(const std::vector<std::string>& argv);
 
   std::vector<std::unique_ptr<test_support::ChildProcess>> processes_;
   std::unique_ptr<test_support::ChildProcess> session_manager_;

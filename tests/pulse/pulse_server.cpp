@@ -10,7 +10,8 @@
 namespace test_pulse {
 
 bool PulseServer::installed() {
-  return test_support::InPath("pulseaudio") && test_support::InPath("parec");
+  return test_support::InPath("pulseaudio") && test_support::InPath("parec") &&
+         test_support::InPath("pactl");
 }
 
 PulseServer::PulseServer() : SoundServer("pulse", "native", {"pulse", "", ""}) {

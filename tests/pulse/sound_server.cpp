@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <stdexcept>
+
+#include "file_bytes.h"
+#include "wait_until.h"
 
 namespace test_pulse {
 
@@ -36,6 +40,25 @@ SoundServer::SoundServer(const std::string& kind, const std::filesystem::path& s
 
 void SoundServer::add_variables(const test_support::Environment& variables) {
   environment_.insert(environment_.end(), variables.begin(), variables.end());
+}
+
+void SoundServer::run(const std::vector<std::string>& argv) const {
+  const std::filesystem::path output = directory() / "tool";
+  test_support::ChildProcess tool(argv, environment(),
+                                  test_support::StandardStreams::loggedTo(output.string()));
+  if (!test_support::WaitUntil([&tool] { return !tool.running(); }) || tool.exitStatus() != 0) {
+    throw std::runtime_error(argv[0] + " " + argv[1] +
+                             " failed: " + test_support::ReadBytes(output.string() + ".log"));
+  }
+}
+
+void SoundServer::add_stereo_sink(const std::string& name) {
+  run({"pactl", "load-module", "module-null-sink", "sink_name=" + name, "channels=2",
+       "channel_map=front-left,front-right"});
+}
+
+void SoundServer::set_default_sink(const std::string& name) {
+  run({"pactl", "set-default-sink", name});
 }
 
 test_support::EnvironmentInPlace SoundServer::use_in_this_process() const {

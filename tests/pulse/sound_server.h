@@ -37,6 +37,12 @@ class SoundServer {
   // The server's running processes, for the benchmarks' CPU figures.
   virtual std::vector<pid_t> processes() const = 0;
 
+  // A stereo null sink beside the 7.1 one, and the default sink chosen by hand, as on a
+  // desktop with a second card. Each returns once the server has done it; throws
+  // std::runtime_error when it refuses.
+  void add_stereo_sink(const std::string& name);
+  void set_default_sink(const std::string& name);
+
   // Variables that make ALSA's default device and PulseAudio clients use this server.
   const test_support::Environment& environment() const { return environment_; }
   // Sets those variables here, until the result goes; call it before this process first
@@ -61,6 +67,8 @@ class SoundServer {
 
   const std::filesystem::path& socket() const { return socket_; }
   void add_variables(const test_support::Environment& variables);
+  // Runs a tool of the server's (pactl, pw-cli) to its end.
+  void run(const std::vector<std::string>& argv) const;
 
  private:
   test_support::TemporaryDirectory directory_;

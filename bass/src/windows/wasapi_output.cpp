@@ -17,18 +17,20 @@
 #include "bass.h"
 #include "bass/output_thread.h"
 #include "bass/paced_output.h"
+#include "bass/windows/com.h"
+#include "bass/windows/wasapi_endpoint.h"
+#include "bass/windows/wasapi_period.h"
 
 namespace bass {
 
 namespace {
 
 // The mixer's frames go in 128-frame periods (2.7 ms at 48 kHz), four kept ahead at rest, as
-// on ALSA. The shared-mode engine takes a whole device period (10 ms by default) at each
-// event, which the pacing learns as its take and keeps on our side besides.
+// on ALSA. The shared-mode engine takes a whole device period (its smallest where it offers
+// one, 10 ms by default) at each event, which the pacing learns as its take and keeps on our
+// side besides.
 constexpr std::size_t period_frames = 128;
 constexpr std::size_t queued_periods = 4;
-// Zero asks the shared-mode engine for the smallest buffer it grants.
-constexpr REFERENCE_TIME smallest_buffer = 0;
 // How long one wait for the device's event lasts before the pacing looks at it again.
 constexpr DWORD wait_slice_ms = 100;
 
@@ -38,29 +40,6 @@ constexpr GUID ieee_float_subtype = {
 
 // Output threads registered with MMCSS now; one let go of but still ending may overlap the next.
 std::atomic<int> registered_output_threads{0};
-
-// COM for the library's own threads; the multithreaded apartment, so that the objects the
-// device thread opens are used from the output's thread as they are.
-class ComOnThisThread {
- public:
-  ComOnThisThread() : ok_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
-  ~ComOnThisThread() {
-    if (ok_) CoUninitialize();
-  }
-  ComOnThisThread(const ComOnThisThread&) = delete;
-  ComOnThisThread& operator=(const ComOnThisThread&) = delete;
-  bool ok() const { return ok_; }
-
- private:
-  const bool ok_;
-};
-
-template <typename T>
-struct ComRelease {
-  void operator()(T* object) const { object->Release(); }
-};
-template <typename T>
-using ComPtr = std::unique_ptr<T, ComRelease<T>>;
 
 // Windows's slot order for 7.1 (KSAUDIO_SPEAKER_7POINT1_SURROUND) and stereo.
 std::vector<std::optional<Speaker>> layout_of(int channels) {
@@ -95,22 +74,26 @@ void name_this_thread(const wchar_t* name) {
   if (set != nullptr) set(GetCurrentThread(), name);
 }
 
-// Tells the output when the default render device for the console role changes: the stream
-// stays on the old device, so the output counts as lost and the engine opens the new one.
-class DefaultDeviceWatch final : public IMMNotificationClient {
+// Tells the output when the endpoints change (the default one for the console role, one
+// added or become active): the stream stays where it is, so the output looks again which
+// endpoint it should play on, and counts as lost when that is another one.
+class EndpointWatch final : public IMMNotificationClient {
  public:
-  DefaultDeviceWatch(std::atomic<bool>& changed, HANDLE wake) : changed_(changed), wake_(wake) {}
+  EndpointWatch(std::atomic<bool>& changed, HANDLE wake) : changed_(changed), wake_(wake) {}
 
   HRESULT STDMETHODCALLTYPE OnDefaultDeviceChanged(EDataFlow flow, ERole role,
                                                    LPCWSTR /*id*/) override {
-    if (flow == eRender && role == eConsole) {
-      changed_.store(true);
-      SetEvent(wake_);
-    }
+    if (flow == eRender && role == eConsole) tell();
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE OnDeviceStateChanged(LPCWSTR, DWORD) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE OnDeviceAdded(LPCWSTR) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnDeviceStateChanged(LPCWSTR, DWORD state) override {
+    if (state == DEVICE_STATE_ACTIVE) tell();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE OnDeviceAdded(LPCWSTR) override {
+    tell();
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE OnDeviceRemoved(LPCWSTR) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE OnPropertyValueChanged(LPCWSTR, const PROPERTYKEY) override {
     return S_OK;
@@ -129,8 +112,20 @@ class DefaultDeviceWatch final : public IMMNotificationClient {
   }
 
  private:
+  void tell() {
+    changed_.store(true);
+    SetEvent(wake_);
+  }
+
   std::atomic<bool>& changed_;
   const HANDLE wake_;
+};
+
+// What an open found: the endpoint, the stream on it and its period.
+struct OpenedStream {
+  std::wstring endpoint;
+  SinkPlace place;
+  DevicePeriod period;
 };
 
 // One initialised stream and the pacing of its frames, owned by the thread that plays it.
@@ -138,14 +133,15 @@ class WasapiOutput final : public PacedOutput {
  public:
   WasapiOutput(ComPtr<IMMDeviceEnumerator> enumerator, ComPtr<IAudioClient> client,
                ComPtr<IAudioRenderClient> render, HANDLE event, int channels,
-               const Geometry& geometry)
+               const Geometry& geometry, OpenedStream opened)
       : PacedOutput(geometry),
         enumerator_(std::move(enumerator)),
         client_(std::move(client)),
         render_(std::move(render)),
         event_(event),
         channels_(channels),
-        watch_(default_changed_, event) {
+        opened_(std::move(opened)),
+        watch_(endpoints_changed_, event) {
     enumerator_->RegisterEndpointNotificationCallback(&watch_);
   }
   ~WasapiOutput() override {
@@ -154,12 +150,14 @@ class WasapiOutput final : public PacedOutput {
   }
 
   std::vector<std::optional<Speaker>> layout() const { return layout_of(channels_); }
+  DevicePeriod device_period() const { return opened_.period; }
 
   // The playing thread's body: mixes and writes until stopped or the device goes, then lets
   // the stream go on this thread, inside its own COM.
   void play(Renderer& renderer) {
     name_this_thread(L"bass-output");
     const ComOnThisThread com;
+    if (opened_.place.followed) renderer.placed(opened_.place);
     DWORD task = 0;
     const HANDLE mmcss = AvSetMmThreadCharacteristicsW(L"Pro Audio", &task);
     if (mmcss != nullptr) registered_output_threads.fetch_add(1);
@@ -182,7 +180,10 @@ class WasapiOutput final : public PacedOutput {
   }
 
   Look look_at(DeviceLook& look) override {
-    if (default_changed_.load()) return Look::lost;
+    if (endpoints_changed_.exchange(false) &&
+        choose_endpoint(*enumerator_, channels_, opened_.endpoint).id != opened_.endpoint) {
+      return Look::lost;
+    }
     UINT32 padding = 0;
     // Any failure here (AUDCLNT_E_DEVICE_INVALIDATED, AUDCLNT_E_SERVICE_NOT_RUNNING) ends
     // this stream for good; the engine opens a new one.
@@ -227,8 +228,9 @@ class WasapiOutput final : public PacedOutput {
   ComPtr<IAudioRenderClient> render_;
   const HANDLE event_;  // set by the device at each period, and by stop() and the watch
   const int channels_;
-  std::atomic<bool> default_changed_{false};
-  DefaultDeviceWatch watch_;
+  const OpenedStream opened_;
+  std::atomic<bool> endpoints_changed_{false};
+  EndpointWatch watch_;
   bool started_ = false;
 };
 
@@ -255,14 +257,11 @@ OpenedOutput open_wasapi_output(std::uint32_t rate, int channels) {
     return {nullptr, BASS_ERR_NO_OUTPUT};
   }
   ComPtr<IMMDeviceEnumerator> enumerator(enumerator_raw);
-  IMMDevice* device_raw = nullptr;
-  if (FAILED(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, &device_raw))) {
-    return {nullptr, BASS_ERR_NO_OUTPUT};
-  }
-  const ComPtr<IMMDevice> device(device_raw);
+  ChosenEndpoint endpoint = choose_endpoint(*enumerator, channels);
+  if (!endpoint.device) return {nullptr, BASS_ERR_NO_OUTPUT};
   IAudioClient* client_raw = nullptr;
-  if (FAILED(device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr,
-                              reinterpret_cast<void**>(&client_raw)))) {
+  if (FAILED(endpoint.device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr,
+                                       reinterpret_cast<void**>(&client_raw)))) {
     return {nullptr, BASS_ERR_NO_OUTPUT};
   }
   ComPtr<IAudioClient> client(client_raw);
@@ -270,13 +269,9 @@ OpenedOutput open_wasapi_output(std::uint32_t rate, int channels) {
   // No conversion asked for: a device whose mix has other channels refuses the format, as a
   // device on Linux that cannot take 7.1.
   const WAVEFORMATEXTENSIBLE format = format_of(rate, channels);
-  const HRESULT initialised =
-      client->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK,
-                         smallest_buffer, 0, &format.Format, nullptr);
-  if (initialised == AUDCLNT_E_UNSUPPORTED_FORMAT) {
-    return {nullptr, BASS_ERR_DEVICE_FORMAT};
-  }
-  if (FAILED(initialised)) return {nullptr, BASS_ERR_NO_OUTPUT};
+  const SharedStream stream = initialise_shared_stream(*client, format.Format);
+  if (stream.result == AUDCLNT_E_UNSUPPORTED_FORMAT) return {nullptr, BASS_ERR_DEVICE_FORMAT};
+  if (FAILED(stream.result)) return {nullptr, BASS_ERR_NO_OUTPUT};
   UINT32 buffer = 0;
   if (FAILED(client->GetBufferSize(&buffer))) return {nullptr, BASS_ERR_NO_OUTPUT};
   const HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
@@ -293,8 +288,9 @@ OpenedOutput open_wasapi_output(std::uint32_t rate, int channels) {
       rate, period_frames, buffer,
       std::clamp<std::size_t>(period_frames * queued_periods, period_frames, buffer)};
   return {std::make_unique<OutputThread<WasapiOutput>>(
-              std::make_shared<WasapiOutput>(std::move(enumerator), std::move(client),
-                                             std::move(render), event, channels, geometry),
+              std::make_shared<WasapiOutput>(
+                  std::move(enumerator), std::move(client), std::move(render), event, channels,
+                  geometry, OpenedStream{std::move(endpoint.id), endpoint.place, stream.period}),
               "WASAPI", keep_library_loaded),
           BASS_NO_ERROR};
 }

@@ -67,6 +67,16 @@ void serve(const std::string& line) {
       answer("report " + std::to_string(report.device_open) + " " +
              std::to_string(report.real_time) + " " + report.output + " " + report.channel_map);
     }
+  } else if (command == "place") {
+    // Where the output plays: whether it follows the endpoints, whether the one it plays on
+    // has the 7.1 speakers and whether it is the default one.
+    BASS_OUTPUT_REPORT report{};
+    if (BASS_OutputReport(&report) == 0) {
+      answer(result("place", 0));
+    } else {
+      answer("place " + std::to_string(report.follows_sinks) + " " +
+             std::to_string(report.sink_seven_one) + " " + std::to_string(report.sink_default));
+    }
   } else if (command == "free") {
     const auto from = std::chrono::steady_clock::now();
     const int freed = BASS_Free();

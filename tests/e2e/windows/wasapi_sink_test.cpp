@@ -162,6 +162,33 @@ TEST_F(WasapiSink, EachFlagIsHeardOnItsSpeakerOnly) {
   EXPECT_EQ(ask("free")[0], "1");
 }
 
+// Wine shows each sink of its server as an endpoint, the default one with the mix of the
+// server's default sink as it was when wine started: a player of its own, started once the
+// default is the stereo sink.
+TEST_F(WasapiSink, TheSevenOneEndpointIsChosenOverAStereoDefault) {
+  server->add_stereo_sink("stereo");
+  server->set_default_sink("stereo");
+  struct DefaultBack {
+    ~DefaultBack() { server->set_default_sink(test_pulse::sink_name); }
+  } default_back;
+  WindowsPlayer fresh(*server);
+  const auto ask_fresh = [&](const std::string& command) { return words_of(fresh.ask(command)); };
+  ASSERT_EQ(ask_fresh("init " + std::to_string(BASS_INIT_SEVEN_ONE))[0], "1");
+  // Told once the output's thread runs.
+  ASSERT_TRUE(test_support::WaitUntil([&] { return ask_fresh("place")[0] == "1"; }, 5s, 20ms))
+      << "the output does not follow the endpoints";
+  EXPECT_EQ(ask_fresh("place"), (std::vector<std::string>{"1", "1", "0"}))
+      << "on an endpoint with the 7.1 speakers, not the default";
+  const auto created = ask_fresh("stream " + sound("rear.wav", 440, 24000) + " " +
+                                 std::to_string(BASS_PAIR_REAR | BASS_MEMBER_LEFT));
+  ASSERT_NE(created[0], "0") << "error " << created[1];
+  test_pulse::SinkRecording recording(*server);
+  ASSERT_EQ(ask_fresh("start " + created[0])[0], "1");
+  EXPECT_TRUE(heard(recording, test_pulse::sink_channel_named("rear-left"), 20000))
+      << "the 7.1 sink never heard the sound";
+  EXPECT_EQ(ask_fresh("free")[0], "1");
+}
+
 TEST_F(WasapiSink, PlaysReportsAndIsPlayingUntilTheEnd) {
   ASSERT_EQ(ask("init " + std::to_string(BASS_INIT_SEVEN_ONE))[0], "1");
   // The output's thread registers with MMCSS once it runs.
