@@ -1,13 +1,23 @@
 // What an installation costs while nothing plays: the sound server and one player with its
-// device open and silent, as a share of one core, for the library beside SDL_mixer at three
-// chunk sizes (and on PipeWire SDL_mixer on its PipeWire driver too), and the server alone.
-// The players take turns over three rounds, each round in another order.
+// device open and silent, for the library on the output it chooses (a stream of the server's
+// own, its name checked in BASS_OutputReport) and on ALSA's default device through the
+// server's plugin, beside SDL_mixer at chunks of 512, 256 and 128 frames on each of SDL's
+// drivers that reach the server (pulse; on PipeWire, pipewire too), and the server alone.
+//
+// The CPU is the scheduler's own count in nanoseconds (schedstat), not the stat files' 100 Hz
+// ticks, as a share of one core; a wake-up is a voluntary switch of a thread (status), which
+// is how often it gave up the CPU to wait for something. Both per thread, summed per process
+// and shown per thread name for the player. The players take turns over three rounds, each
+// round in another order.
 //
 //   idle_cost [pulseaudio|pipewire|both] [seconds per player and round, 6 unless told]
+
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,6 +25,7 @@
 #include <vector>
 
 #include "bass.h"
+#include "our_device.h"
 #include "process_figures.h"
 #include "sdl_peer.h"
 #include "server_choice.h"
@@ -24,20 +35,9 @@
 namespace {
 
 using namespace std::chrono_literals;
+using bass_bench::ThreadFigures;
 
 constexpr int rounds = 3;
-
-// Holds the library's device open with no stream.
-struct OursIdle {
-  OursIdle() {
-    if (BASS_Init(1, 48000, BASS_INIT_SEVEN_ONE, nullptr, nullptr) == 0) {
-      throw std::runtime_error("BASS_Init failed: " + std::to_string(BASS_ErrorGetCode()));
-    }
-  }
-  ~OursIdle() { BASS_Free(); }
-  OursIdle(const OursIdle&) = delete;
-  OursIdle& operator=(const OursIdle&) = delete;
-};
 
 struct Contender {
   Contender(std::string name, std::function<std::shared_ptr<void>()> open)
@@ -45,8 +45,40 @@ struct Contender {
 
   std::string name;
   std::function<std::shared_ptr<void>()> open;  // what holds the device open
-  std::vector<double> player;                   // % of one core, a round each
-  std::vector<double> together;                 // server and player
+  // A round each.
+  std::vector<double> player_cpu;      // % of one core
+  std::vector<double> together_cpu;    // server and player
+  std::vector<double> player_wakeups;  // per second
+  std::vector<double> server_wakeups;
+  std::map<std::string, std::vector<double>> wakeups_by_thread;  // the player's, per second
+};
+
+// What each thread did between two looks, per second; a thread that began between them
+// counts from nothing, one that ended is not seen.
+struct Window {
+  Window(const std::vector<ThreadFigures>& before, const std::vector<ThreadFigures>& after,
+         double seconds) {
+    for (const ThreadFigures& now : after) {
+      double cpu = now.cpu_seconds;
+      double wakeups = static_cast<double>(now.wakeups);
+      for (const ThreadFigures& then : before) {
+        if (then.tid == now.tid) {
+          cpu -= then.cpu_seconds;
+          wakeups -= static_cast<double>(then.wakeups);
+          break;
+        }
+      }
+      threads.push_back({now.pid, now.name, 100.0 * cpu / seconds, wakeups / seconds});
+    }
+  }
+
+  struct Thread {
+    pid_t pid;
+    std::string name;
+    double cpu;  // % of one core
+    double wakeups;
+  };
+  std::vector<Thread> threads;
 };
 
 bool measure(const test_pulse::SoundServerKind& kind, int seconds) {
@@ -55,43 +87,82 @@ bool measure(const test_pulse::SoundServerKind& kind, int seconds) {
 
   std::vector<Contender> contenders;
   contenders.emplace_back("server alone", [] { return std::shared_ptr<void>(); });
-  contenders.emplace_back("ours", [] { return std::make_shared<OursIdle>(); });
-  for (const int chunk : {512, 256, 128}) {
-    contenders.emplace_back("SDL pulse " + std::to_string(chunk), [chunk] {
-      return std::make_shared<sink_bench::SdlPeer>("pulseaudio", chunk);
+  for (const sink_bench::OurOutput& output : sink_bench::our_outputs(kind)) {
+    contenders.emplace_back("ours " + output.output, [output] {
+      return std::make_shared<sink_bench::OurDevice>(output, BASS_INIT_SEVEN_ONE);
     });
   }
-  if (&kind == &test_pulse::pipewire) {
-    contenders.emplace_back("SDL pipewire 512",
-                            [] { return std::make_shared<sink_bench::SdlPeer>("pipewire", 512); });
+  for (const std::string& driver : sink_bench::sdl_drivers(kind)) {
+    for (const int chunk : sink_bench::sdl_chunks) {
+      contenders.emplace_back("SDL " + driver + " " + std::to_string(chunk), [driver, chunk] {
+        return std::make_shared<sink_bench::SdlPeer>(driver.c_str(), chunk);
+      });
+    }
   }
 
+  const pid_t player = getpid();
   for (int round = 0; round < rounds; ++round) {
     for (std::size_t turn = 0; turn < contenders.size(); ++turn) {
       Contender& contender =
           contenders[(turn + static_cast<std::size_t>(round)) % contenders.size()];
       const std::shared_ptr<void> held = contender.open();
       std::this_thread::sleep_for(1s);  // past the device's start
-      const double player_before = bass_bench::process_cpu_seconds();
-      const double server_before = bass_bench::process_cpu_seconds(server->processes());
+      std::vector<pid_t> watched = server->processes();
+      watched.push_back(0);
+      const std::vector<ThreadFigures> before = bass_bench::thread_figures(watched);
       const auto wall_before = std::chrono::steady_clock::now();
       std::this_thread::sleep_for(std::chrono::seconds(seconds));
-      const double player = bass_bench::process_cpu_seconds() - player_before;
-      const double on_server = bass_bench::process_cpu_seconds(server->processes()) - server_before;
+      const std::vector<ThreadFigures> after = bass_bench::thread_figures(watched);
       const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wall_before;
-      contender.player.push_back(100.0 * player / wall.count());
-      contender.together.push_back(100.0 * (player + on_server) / wall.count());
+
+      const Window window(before, after, wall.count());
+      double player_cpu = 0;
+      double server_cpu = 0;
+      double player_wakeups = 0;
+      double server_wakeups = 0;
+      std::map<std::string, double> by_thread;
+      for (const Window::Thread& thread : window.threads) {
+        if (thread.pid == player) {
+          player_cpu += thread.cpu;
+          player_wakeups += thread.wakeups;
+          by_thread[thread.name] += thread.wakeups;
+        } else {
+          server_cpu += thread.cpu;
+          server_wakeups += thread.wakeups;
+        }
+      }
+      contender.player_cpu.push_back(player_cpu);
+      contender.together_cpu.push_back(player_cpu + server_cpu);
+      contender.player_wakeups.push_back(player_wakeups);
+      contender.server_wakeups.push_back(server_wakeups);
+      for (const auto& [name, wakeups] : by_thread) {
+        contender.wakeups_by_thread[name].push_back(wakeups);
+      }
     }
   }
 
-  std::printf("%s, idle, %d rounds of %d s, %% of one core (median, and the rounds' range):\n",
-              kind.name, rounds, seconds);
+  std::printf(
+      "%s, idle, %d rounds of %d s (median, and the rounds' range): %% of one core, wake-ups a"
+      " second\n",
+      kind.name, rounds, seconds);
   for (const Contender& contender : contenders) {
-    const bass_bench::Spread player = bass_bench::spread_of(contender.player);
-    const bass_bench::Spread together = bass_bench::spread_of(contender.together);
-    std::printf("  %-17s server and player %5.1f (%.1f-%.1f), the player's process %5.1f\n",
-                contender.name.c_str(), together.median, together.best, together.worst,
-                player.median);
+    const bass_bench::Spread together = bass_bench::spread_of(contender.together_cpu);
+    std::printf(
+        "  %-18s server and player %5.2f (%.2f-%.2f) %%, player %5.2f %%; wake-ups: server"
+        " %4.0f, player %4.0f",
+        contender.name.c_str(), together.median, together.best, together.worst,
+        bass_bench::spread_of(contender.player_cpu).median,
+        bass_bench::spread_of(contender.server_wakeups).median,
+        bass_bench::spread_of(contender.player_wakeups).median);
+    // The player's busy threads; the benchmark's own main thread sleeps once a round.
+    const char* separator = " (";
+    for (const auto& [name, wakeups] : contender.wakeups_by_thread) {
+      const double median = bass_bench::spread_of(wakeups).median;
+      if (median < 1) continue;
+      std::printf("%s%s %.0f", separator, name.c_str(), median);
+      separator = ", ";
+    }
+    std::printf("%s\n", separator[0] == ',' ? ")" : "");
   }
   return true;
 }

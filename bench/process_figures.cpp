@@ -69,4 +69,26 @@ double process_cpu_seconds(const std::vector<pid_t>& pids) {
   return seconds;
 }
 
+std::vector<ThreadFigures> thread_figures(const std::vector<pid_t>& pids) {
+  std::vector<ThreadFigures> threads;
+  for (const pid_t pid : pids) {
+    const std::filesystem::path tasks =
+        std::filesystem::path("/proc") / (pid == 0 ? "self" : std::to_string(pid)) / "task";
+    std::error_code gone;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, gone)) {
+      ThreadFigures figures{pid == 0 ? getpid() : pid, std::stoi(task.path().filename()), {}, 0, 0};
+      std::getline(std::ifstream(task.path() / "comm"), figures.name);
+      std::uint64_t nanoseconds = 0;
+      if (!(std::ifstream(task.path() / "schedstat") >> nanoseconds)) continue;
+      figures.cpu_seconds = static_cast<double>(nanoseconds) / 1e9;
+      std::ifstream status(task.path() / "status");
+      for (std::string field; status >> field;) {
+        if (field == "voluntary_ctxt_switches:") status >> figures.wakeups;
+      }
+      threads.push_back(std::move(figures));
+    }
+  }
+  return threads;
+}
+
 }  // namespace bass_bench

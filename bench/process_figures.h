@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,5 +21,18 @@ double thread_cpu_seconds(const std::string& name);
 // CPU time so far, in seconds, of all threads of these processes (0 is this one), those that
 // have ended included.
 double process_cpu_seconds(const std::vector<pid_t>& pids = {0});
+
+// One running thread's figures so far, from the scheduler's own counts: its time on a CPU in
+// nanoseconds (not in the 100 Hz ticks of the stat files) and how often it gave the CPU up
+// to wait, which is how often it woke.
+struct ThreadFigures {
+  pid_t pid = 0;
+  pid_t tid = 0;
+  std::string name;
+  double cpu_seconds = 0;
+  std::uint64_t wakeups = 0;
+};
+// Every running thread of these processes (0 is this one).
+std::vector<ThreadFigures> thread_figures(const std::vector<pid_t>& pids = {0});
 
 }  // namespace bass_bench

@@ -8,6 +8,11 @@
 
 namespace sink_bench {
 
+std::vector<std::string> sdl_drivers(const test_pulse::SoundServerKind& kind) {
+  if (&kind == &test_pulse::pipewire) return {"pulseaudio", "pipewire"};
+  return {"pulseaudio"};
+}
+
 SdlPeer::SdlPeer(const char* driver, int chunk) {
   setenv("SDL_AUDIODRIVER", driver, 1);
   if (SDL_Init(SDL_INIT_AUDIO) != 0) throw std::runtime_error(SDL_GetError());
@@ -25,9 +30,9 @@ SdlPeer::~SdlPeer() {
   SDL_Quit();
 }
 
-int SdlPeer::load_left(const std::vector<float>& mono) {
+int SdlPeer::load(const std::vector<float>& mono, std::size_t slot) {
   std::vector<float>& stereo = stereo_.emplace_back(mono.size() * 2, 0.0F);
-  for (std::size_t i = 0; i < mono.size(); ++i) stereo[2 * i] = mono[i];
+  for (std::size_t i = 0; i < mono.size(); ++i) stereo[2 * i + slot] = mono[i];
   Mix_Chunk* chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(stereo.data()),
                                        static_cast<Uint32>(stereo.size() * sizeof(float)));
   if (chunk == nullptr) throw std::runtime_error(Mix_GetError());

@@ -1,13 +1,16 @@
 // Dropouts while every core is busy (five spinning processes per core): eight streams of
 // tones through the library and eight through SDL_mixer, on one private server and one
 // recorder. A dropout is a stretch of at least a millisecond in which a speaker carries
-// nothing while its tones play.
+// nothing while its tones play; each speaker's are counted apart.
 //
-// Both players run on a stereo device with every stream on the left, so that they mix and
-// hand on the same frames; SDL cannot take the installation's 7.1 (its slots 6/7 are
-// misrouted), so the library's 7.1 output is shown beside them, not compared. The players
-// take turns in two rounds, the second in the opposite order, so that none always plays
-// first under the load.
+// In stereo, the library and SDL_mixer (its pulse driver, 512-frame chunks) each play the
+// eight streams in turn on the left and the right speaker, so that they mix and hand on the
+// same frames; SDL cannot take the installation's 7.1 (its slots 6/7 are misrouted). At 7.1
+// the library plays each stream on a speaker of its own. The library plays on the output it
+// chooses (a stream of the server's own, its name checked in BASS_OutputReport) and on ALSA's
+// default device through the server's plugin. Per speaker and minute, stereo and 7.1 compare.
+// The players take turns over three rounds, each round in another order, so that none always
+// plays first under the load.
 //
 // The counts are heavy-tailed: under this load a PipeWire server now and then takes nothing
 // for two of its cycles from a stream that has its frames ready, and each such stall is a gap
@@ -20,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -28,6 +32,7 @@
 #include "bass.h"
 #include "bass/underruns.h"
 #include "busy_load.h"
+#include "our_device.h"
 #include "sdl_peer.h"
 #include "server_choice.h"
 #include "sink_recording.h"
@@ -76,32 +81,38 @@ struct Span {
   Clock::time_point to;
 };
 
-enum class Player { ours_stereo, sdl_stereo, ours_seven_one };
+constexpr int rounds = 3;
 
-// Eight streams on BASS_Init's device with `flags`, each on `flag_of` its number.
-Span play_ours(const std::vector<std::string>& paths, std::chrono::seconds length,
-               std::uint32_t flags, std::uint32_t (*flag_of)(std::size_t),
-               std::uint64_t& underruns) {
-  if (BASS_Init(1, 48000, flags, nullptr, nullptr) == 0) {
-    throw std::runtime_error("BASS_Init failed: " + std::to_string(BASS_ErrorGetCode()));
-  }
+// A player of the eight streams, and the sink channel each of them sounds on.
+struct Contender {
+  std::string name;
+  std::function<Span(std::uint64_t& underruns)> play;
+  std::vector<std::size_t> sink_channels;  // of each stream
+  std::vector<std::size_t> gaps;           // per sink channel, over every round
+  std::uint64_t underruns = 0;
+};
+
+// Eight streams on BASS_Init's device with `flags`, stream i on `flags_of[i]`.
+Span play_ours(const sink_bench::OurOutput& output, const std::vector<std::string>& paths,
+               std::chrono::seconds length, std::uint32_t flags,
+               const std::vector<std::uint32_t>& flags_of, std::uint64_t& underruns) {
+  const sink_bench::OurDevice device(output, flags);
   std::vector<std::uint32_t> handles;
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    handles.push_back(BASS_StreamCreateFile(0, paths[i].c_str(), 0, 0, flag_of(i)));
+    handles.push_back(BASS_StreamCreateFile(0, paths[i].c_str(), 0, 0, flags_of[i]));
   }
   std::this_thread::sleep_for(300ms);
   const Clock::time_point from = Clock::now();
   for (const std::uint32_t handle : handles) BASS_ChannelPlay(handle, 0);
   std::this_thread::sleep_for(length + 1s);
   underruns += bass::underruns();
-  BASS_Free();
   return {from, Clock::now()};
 }
 
 Span play_sdl(const std::vector<std::vector<float>>& tones, std::chrono::seconds length) {
   sink_bench::SdlPeer peer;
   std::vector<int> sounds;
-  for (const auto& tone : tones) sounds.push_back(peer.load_left(tone));
+  for (std::size_t i = 0; i < tones.size(); ++i) sounds.push_back(peer.load(tones[i], i % 2));
   std::this_thread::sleep_for(300ms);
   const Clock::time_point from = Clock::now();
   for (std::size_t i = 0; i < sounds.size(); ++i) peer.play(sounds[i], static_cast<int>(i));
@@ -126,26 +137,52 @@ bool measure(const test_pulse::SoundServerKind& kind, int seconds) {
                                            SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 48000,
                                            tones.back()));
   }
-  const auto left = [](std::size_t) { return bass_test::channel_speakers[0].flag; };
-  const auto own_speaker = [](std::size_t i) { return bass_test::channel_speakers[i].flag; };
+  std::vector<std::uint32_t> stereo_flags;
+  std::vector<std::size_t> stereo_channels;
+  std::vector<std::uint32_t> own_flags;
+  std::vector<std::size_t> own_channels;
+  for (std::size_t i = 0; i < tones.size(); ++i) {
+    stereo_flags.push_back(bass_test::channel_speakers[i % 2].flag);
+    stereo_channels.push_back(i % 2);
+    own_flags.push_back(bass_test::channel_speakers[i].flag);
+    own_channels.push_back(test_pulse::sink_channel_named(bass_test::channel_speakers[i].name));
+  }
+
+  std::vector<Contender> contenders;
+  for (const sink_bench::OurOutput& output : sink_bench::our_outputs(kind)) {
+    contenders.push_back({"ours " + output.output + " stereo",
+                          [&, output](std::uint64_t& underruns) {
+                            return play_ours(output, paths, length, 0, stereo_flags, underruns);
+                          },
+                          stereo_channels,
+                          {},
+                          0});
+  }
+  contenders.push_back({"SDL pulse stereo",
+                        [&](std::uint64_t& /*underruns*/) { return play_sdl(tones, length); },
+                        stereo_channels,
+                        {},
+                        0});
+  for (const sink_bench::OurOutput& output : sink_bench::our_outputs(kind)) {
+    contenders.push_back({"ours " + output.output + " 7.1",
+                          [&, output](std::uint64_t& underruns) {
+                            return play_ours(output, paths, length, BASS_INIT_SEVEN_ONE, own_flags,
+                                             underruns);
+                          },
+                          own_channels,
+                          {},
+                          0});
+  }
 
   const unsigned spinners = 5 * std::max(1U, std::thread::hardware_concurrency());
-  std::uint64_t underruns[2] = {0, 0};  // stereo, 7.1
-  std::vector<std::pair<Player, Span>> plays;
+  std::vector<std::pair<Contender*, Span>> plays;
   {
     sink_bench::BusyLoad load(spinners);
-    for (const auto& order :
-         {std::vector{Player::ours_stereo, Player::sdl_stereo, Player::ours_seven_one},
-          std::vector{Player::ours_seven_one, Player::sdl_stereo, Player::ours_stereo}}) {
-      for (const Player player : order) {
-        if (player == Player::ours_stereo) {
-          plays.emplace_back(player, play_ours(paths, length, 0, left, underruns[0]));
-        } else if (player == Player::ours_seven_one) {
-          plays.emplace_back(
-              player, play_ours(paths, length, BASS_INIT_SEVEN_ONE, own_speaker, underruns[1]));
-        } else {
-          plays.emplace_back(player, play_sdl(tones, length));
-        }
+    for (int round = 0; round < rounds; ++round) {
+      for (std::size_t turn = 0; turn < contenders.size(); ++turn) {
+        Contender& contender =
+            contenders[(turn + static_cast<std::size_t>(round)) % contenders.size()];
+        plays.emplace_back(&contender, contender.play(contender.underruns));
       }
     }
   }
@@ -155,21 +192,41 @@ bool measure(const test_pulse::SoundServerKind& kind, int seconds) {
   for (std::size_t i = 0; i < test_pulse::sink_channels.size(); ++i) {
     heard.push_back(recording.channel(i));
   }
-  // Only the speakers a player plays on: a server may spread a stereo stream faintly over the
-  // others, whose faint copies would count as gaps of their own.
-  std::vector<std::vector<float>> left_only{heard[0]};
-  std::size_t gaps[3] = {0, 0, 0};
-  for (const auto& [player, span] : plays) {
-    gaps[static_cast<int>(player)] +=
-        dropouts(player == Player::ours_seven_one ? heard : left_only,
-                 recording.frame_at(span.from), recording.frame_at(span.to));
+  for (Contender& contender : contenders) contender.gaps.assign(heard.size(), 0);
+  for (const auto& [contender, span] : plays) {
+    // Only the speakers a player plays on: a server may spread a stereo stream faintly over
+    // the others, whose faint copies would count as gaps of their own.
+    std::vector<std::size_t> sounding = contender->sink_channels;
+    std::sort(sounding.begin(), sounding.end());
+    sounding.erase(std::unique(sounding.begin(), sounding.end()), sounding.end());
+    for (const std::size_t channel : sounding) {
+      contender->gaps[channel] +=
+          dropouts({heard[channel]}, recording.frame_at(span.from), recording.frame_at(span.to));
+    }
   }
-  std::printf("%s, 8 streams, two plays of %d s per player while %u processes spin on %u cores:\n",
-              kind.name, seconds, spinners, std::thread::hardware_concurrency());
-  std::printf("  dropouts at the sink, stereo: ours %zu (%llu underruns), SDL %zu\n", gaps[0],
-              static_cast<unsigned long long>(underruns[0]), gaps[1]);
-  std::printf("  dropouts at the sink, ours at 7.1: %zu (%llu underruns)\n", gaps[2],
-              static_cast<unsigned long long>(underruns[1]));
+
+  std::printf(
+      "%s, 8 streams, %d plays of %d s per player while %u processes spin on %u cores,"
+      " dropouts at the sink per speaker:\n",
+      kind.name, rounds, seconds, spinners, std::thread::hardware_concurrency());
+  const double minutes = rounds * seconds / 60.0;
+  for (const Contender& contender : contenders) {
+    std::printf("  %-22s", contender.name.c_str());
+    std::size_t total = 0;
+    std::size_t speakers = 0;
+    for (std::size_t channel = 0; channel < heard.size(); ++channel) {
+      if (std::find(contender.sink_channels.begin(), contender.sink_channels.end(), channel) ==
+          contender.sink_channels.end()) {
+        continue;
+      }
+      std::printf(" %s %zu", test_pulse::sink_channels[channel], contender.gaps[channel]);
+      total += contender.gaps[channel];
+      ++speakers;
+    }
+    std::printf("; %.2f per speaker and minute (%llu underruns)\n",
+                static_cast<double>(total) / static_cast<double>(speakers) / minutes,
+                static_cast<unsigned long long>(contender.underruns));
+  }
   return true;
 }
 
