@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 
 #include "link/linux/port_refusal.h"
 #include "program_directory_checks.h"
+#include "raw_pseudo_terminal.h"
 #include "save_folder_check.h"
 #include "session_checks.h"
 
@@ -175,6 +179,25 @@ TEST(SaveFolderFix, JoinsTheFoldersGroupButNeverRootsAndHandsOverWhatOnlyRootMay
       EXPECT_TRUE(AnyCommandHas(check, c.commandPart)) << c.commandPart;
     }
     EXPECT_NE(check.fix.find(c.fixPart), npos) << check.fix;
+  }
+}
+
+// Told by the device's numbers and sysfs, as the check finds them on this machine.
+TEST(TerminalKind, NamesPseudoTerminalsAndConsolesAndPassesASerialPort) {
+  const pseudo_terminal::RawPseudoTerminal line;
+  const std::string user = UserName(getuid());
+  struct Device {
+    std::string path;
+    std::string notSerial;
+  };
+  std::vector<Device> devices = {{line.slavePath(), "a pseudo-terminal of " + user},
+                                 {"/dev/tty", "a console of root"}};
+  // Where the machine has a serial port's driver.
+  if (std::filesystem::exists("/sys/dev/char/4:64/device")) devices.push_back({"/dev/ttyS0", ""});
+  for (const Device& device : devices) {
+    struct stat node {};
+    ASSERT_EQ(stat(device.path.c_str(), &node), 0) << device.path;
+    EXPECT_EQ(NotASerialPort(node), device.notSerial) << device.path;
   }
 }
 

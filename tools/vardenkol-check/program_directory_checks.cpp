@@ -54,9 +54,9 @@ std::string LinkToAdapterFix(const std::string& link, const std::vector<std::str
                           : "link com1 to the interface's adapter (one of these)";
 }
 
-// What a terminal device is when it is no serial port, which a serial driver's device in
-// sysfs shows: empty for a serial port.
-std::string NotSerial(const struct stat& node) {
+}  // namespace
+
+std::string NotASerialPort(const struct stat& node) {
   const unsigned major = ::major(node.st_rdev);
   const unsigned minor = ::minor(node.st_rdev);
   const std::string owner = " of " + UserName(node.st_uid);
@@ -70,6 +70,8 @@ std::string NotSerial(const struct stat& node) {
   if (fs::exists(driver, error)) return {};
   return "a terminal" + owner + " that is no serial port";
 }
+
+namespace {
 
 // The link to make for the port: the program directory's com1, or, where that leads to a
 // com1 elsewhere that is missing (the package's, in the folder the operator may write), that.
@@ -104,7 +106,7 @@ Check PortProblemCheck(const PortProblem& problem, const std::string& failure,
       stat(problem.device.c_str(), &node);
       const std::string user = UserName(getuid());
       return NoPermissionCheck({problem.device, user, node.st_gid, node.st_mode,
-                                InGroupDatabase(user, node.st_gid), NotSerial(node)},
+                                InGroupDatabase(user, node.st_gid), NotASerialPort(node)},
                                link);
     }
     case PortProblem::Kind::Locked:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -28,6 +29,9 @@ struct PortAccess {
   // some session's, whose access must not be widened.
   std::string notSerial;
 };
+// What a terminal device is when it is no serial port ("a pseudo-terminal of root"), by its
+// numbers and whether a serial driver has it in sysfs; empty for a serial port.
+std::string NotASerialPort(const struct stat& node);
 // The fix for a port this user may not open: a group that is not root's, or the next login;
 // for com1 (at `link`) on a terminal that is no serial port, a link to the adapter.
 Check NoPermissionCheck(const PortAccess& access, const std::string& link);
