@@ -2,10 +2,9 @@
 // the operator joined a group, a port open to root only), from the facts they go by.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
