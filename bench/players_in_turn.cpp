@@ -43,7 +43,8 @@ void play_in_turns(std::vector<Contender>& contenders, const test_pulse::SinkRec
         std::this_thread::sleep_for(500ms);  // the device running
         // Each after a random pause, so that triggers land at every point of a period.
         for (int i = 0; i < triggers; ++i) {
-          std::this_thread::sleep_for(spacing + std::chrono::microseconds(pause_us(random)));
+          std::this_thread::sleep_for(spacing + contender.quiet_before +
+                                      std::chrono::microseconds(pause_us(random)));
           started.push_back(Clock::now());
           player->play();
         }

@@ -21,11 +21,15 @@ class Player {
 
 // A player measured in turn with others: how it is opened, and what was heard of it.
 struct Contender {
-  Contender(std::string name, std::function<std::unique_ptr<Player>()> open)
-      : name(std::move(name)), open(std::move(open)) {}
+  Contender(std::string name, std::function<std::unique_ptr<Player>()> open,
+            std::chrono::milliseconds quiet_before = {})
+      : name(std::move(name)), open(std::move(open)), quiet_before(quiet_before) {}
 
   std::string name;
   std::function<std::unique_ptr<Player>()> open;
+  // Kept quiet this much longer before each burst: a player that rests when nothing plays
+  // then starts from its rest.
+  std::chrono::milliseconds quiet_before;
   std::vector<double> latencies;  // ms from the call to its first sample at the sink
   std::vector<double> round_medians;
   std::size_t unheard = 0;

@@ -127,6 +127,11 @@ bool measure(const test_pulse::SoundServerKind& kind, int triggers) {
       return std::make_unique<Ours>(output, burst.path, underruns);
     });
   }
+  // The library rests after half a second with nothing to play: its starts from there.
+  const sink_bench::OurOutput own = sink_bench::our_outputs(kind).front();
+  contenders.emplace_back(
+      "ours " + own.output + " rested",
+      [&] { return std::make_unique<Ours>(own, burst.path, underruns); }, 700ms);
   for (const std::string& driver : sink_bench::sdl_drivers(kind)) {
     for (const int chunk : sink_bench::sdl_chunks) {
       contenders.emplace_back("SDL " + driver + " " + std::to_string(chunk), [&, driver, chunk] {

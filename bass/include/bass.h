@@ -18,8 +18,10 @@
  *   and hands it on. On ALSA it is started by bass-device and owns the device and its pacing;
  *   on PulseAudio it is started by bass-device too and runs the connection's event loop: it
  *   answers each of the server's requests for frames and takes the server's end for a lost
- *   device; on PipeWire it is the server connection's own data thread, which the stream calls
- *   each graph cycle and the library names and schedules at its first. It reaches the mixer
+ *   device; after half a second with nothing to play it corks the stream and sleeps until a
+ *   start (BASS_ChannelPlay, on the caller's thread) wakes it. On PipeWire it is the server
+ *   connection's own data thread, which the stream calls each graph cycle and the library
+ *   names and schedules at its first. It reaches the mixer
  *   through a gate of its own, passed without a lock, that is closed before the output is let
  *   go; one held up inside the server's plugin then runs on alone, touching only the device
  *   it closes and the gate it finds closed.

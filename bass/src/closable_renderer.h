@@ -23,6 +23,15 @@ class ClosableRenderer final : public Renderer {
   void device_lost() override {
     gate_.pass([](Renderer& renderer) { renderer.device_lost(); });
   }
+  bool sounded() override {
+    bool sounded = true;
+    gate_.pass([&](Renderer& renderer) { sounded = renderer.sounded(); });
+    return sounded;
+  }
+  // A closed mixer wakes its output at once: nothing would wake it later.
+  void rest(std::shared_ptr<Waker> waker) override {
+    if (!gate_.pass([&](Renderer& renderer) { renderer.rest(waker); })) waker->wake();
+  }
   void placed(const SinkPlace& place) override {
     gate_.pass([&](Renderer& renderer) { renderer.placed(place); });
   }

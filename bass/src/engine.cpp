@@ -4,6 +4,7 @@
 #include <cassert>
 #include <chrono>
 #include <new>
+#include <utility>
 
 #include <pthread.h>
 
@@ -118,8 +119,12 @@ int Engine::play(std::uint32_t handle) {
   if (lost_.load()) return BASS_ERR_NO_OUTPUT;
   // The device may have come back without this speaker.
   if (!slot_of(held.speaker)) return BASS_ERR_NO_SUCH_SPEAKER;
+  const auto now = SilenceWatch::Clock::now();
   if (!held.stream->start()) return BASS_NO_ERROR;
+  // A rest is no stall, but an output that does not wake for the start is.
+  if (waker_) silence_.woke(now);
   silence_.started(SilenceWatch::Clock::now());
+  if (waker_) std::exchange(waker_, nullptr)->wake();
   // The device may have gone between the check and the start; device_lost() then missed it.
   if (lost_.load()) {
     held.stream->mark_stopped();
@@ -161,6 +166,7 @@ void Engine::render(float* interleaved, std::size_t frames) {
       runs_low = placed.stream->mix_into(interleaved, channels_, slot, frames) || runs_low;
     }
   });
+  sounded_.store(playing, std::memory_order_relaxed);
   if (watch_silence_.load(std::memory_order_relaxed)) {
     silence_.asked(SilenceWatch::Clock::now(), playing);
   }
@@ -172,6 +178,18 @@ void Engine::render(float* interleaved, std::size_t frames) {
 
 void Engine::underrun() {
   underruns_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Engine::rest(std::shared_ptr<Waker> waker) {
+  bool started = false;
+  std::lock_guard lock(play_mutex_);
+  // The output's thread, the mix list's one visitor.
+  visit_mix_list([&](const Placed& placed) { started = started || placed.stream->active(); });
+  if (started) {
+    waker->wake();
+  } else {
+    waker_ = std::move(waker);
+  }
 }
 
 void Engine::placed(const SinkPlace& place) {
@@ -286,6 +304,7 @@ int Engine::take(std::unique_ptr<Output> output, std::unique_ptr<Output>& held) 
       std::lock_guard lock(play_mutex_);
       place(output->layout());
       visit_mix_list([](const Placed& placed) { placed.stream->forget_play(); });
+      waker_.reset();
     }
     auto mixer = std::make_shared<ClosableRenderer>(static_cast<Renderer&>(*this));
     {

@@ -116,6 +116,8 @@ class Engine final : private Renderer {
   void device_lost() override;
   void underrun() override;
   void placed(const SinkPlace& place) override;
+  bool sounded() override { return sounded_.load(std::memory_order_relaxed); }
+  void rest(std::shared_ptr<Waker> waker) override;
   // The device thread, with the mixer closed: what played is over, as at a loss.
   void give_up_silent_output(SilenceWatch::Clock::duration gap);
   void publish_mix_list();
@@ -152,6 +154,9 @@ class Engine final : private Renderer {
   std::atomic<std::uint32_t> device_period_frames_{0};
   std::atomic<bool> smallest_period_{false};
   std::atomic<bool> watch_silence_{true};
+  std::atomic<bool> sounded_{true};
+  // The resting output's, until the next start wakes it; under play_mutex_.
+  std::shared_ptr<Waker> waker_;
   // Keeps a start from slipping between a reopen's ending of old plays and its new device.
   std::mutex play_mutex_;
 

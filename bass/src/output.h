@@ -27,6 +27,13 @@ struct DevicePeriod {
   bool smallest = false;  // the smallest the system's engine offers, asked for as such
 };
 
+// How an output that rests is woken; any thread may call it.
+class Waker {
+ public:
+  virtual ~Waker() = default;
+  virtual void wake() = 0;
+};
+
 // What an output asks of the mixer, from the output's own thread.
 class Renderer {
  public:
@@ -42,6 +49,11 @@ class Renderer {
   virtual void device_lost() = 0;
   // The output plays on another sink of its server now. Never from a real-time thread.
   virtual void placed(const SinkPlace& place) = 0;
+  // Whether the latest render mixed any stream.
+  virtual bool sounded() { return true; }
+  // The output asks for no frames until `waker` is called: at the next start of a stream, or
+  // at once when one started since the latest render. Not in a period's path: it may lock.
+  virtual void rest(std::shared_ptr<Waker> waker) { waker->wake(); }
 };
 
 // An open playback device of 32-bit float frames that pulls them from a Renderer on a

@@ -30,6 +30,10 @@ void SilenceWatch::restart(Clock::time_point now) {
   playing_.store(false);
 }
 
+void SilenceWatch::woke(Clock::time_point now) {
+  last_asked_.store(ticks_of(now));
+}
+
 std::optional<SilenceWatch::Clock::duration> SilenceWatch::silent(Clock::time_point now) const {
   const std::int64_t asked = last_asked_.load();
   const std::int64_t started = started_at_.load();

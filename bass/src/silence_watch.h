@@ -24,6 +24,8 @@ class SilenceWatch {
   void started(Clock::time_point now);
   // Device thread, before a new output starts.
   void restart(Clock::time_point now);
+  // Caller's thread: a start wakes an output that rested since its last ask.
+  void woke(Clock::time_point now);
   // Device thread: how long the output has gone unasked while a channel plays, once that
   // reaches the limit.
   std::optional<Clock::duration> silent(Clock::time_point now) const;

@@ -1,12 +1,15 @@
 // The library on its shipped outputs, private PulseAudio and PipeWire servers with a 7.1
 // null sink, recorded from its monitor; and ALSA configurations without a usable device.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -19,6 +22,7 @@
 #include "bass/linux/pulse_output.h"
 #include "capture_session.h"
 #include "frozen_server.h"
+#include "process_state.h"
 #include "server_session.h"
 #include "sink_recording.h"
 #include "sound_servers.h"
@@ -92,7 +96,8 @@ TEST_P(ServerSink, UnderrunsAreCounted) {
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerSink, testing::ValuesIn(server_outputs()), name_of);
 
-// The PulseAudio stream's buffer, as the private server grants it: what a start waits behind.
+// The PulseAudio stream: its buffer as the private server grants it (what a start waits
+// behind), the server hung or gone at the open, and its rest while nothing plays.
 class PulseStream : public testing::Test {
  protected:
   void SetUp() override {
@@ -101,18 +106,21 @@ class PulseStream : public testing::Test {
     environment.emplace(server->use_in_this_process());
   }
 
+  void TearDown() override { BASS_Free(); }
+
   std::optional<test_pulse::PulseServer> server;
   std::optional<test_support::EnvironmentInPlace> environment;
+  test_support::TemporaryDirectory dir;
 };
 
-TEST_F(PulseStream, AboutTwoPeriodsAreQueuedAndOneIsAskedForAtATime) {
+TEST_F(PulseStream, AFewSmallRequestsAreQueued) {
   bass::PulseGrant granted;
   std::optional<bass::OpenedOutput> opened = bass::open_pulse_output(48000, 8, &granted);
   ASSERT_TRUE(opened.has_value() && opened->output != nullptr);
-  // The server rounds the target up a little (280 frames on PulseAudio 16).
-  EXPECT_GE(granted.target, 256U);
-  EXPECT_LT(granted.target, 384U);
-  EXPECT_EQ(granted.request, 128U);
+  // Asked for 256; PulseAudio 16 grants 192.
+  EXPECT_GE(granted.target, 128U);
+  EXPECT_LE(granted.target, 256U);
+  EXPECT_EQ(granted.request, 64U);
 }
 
 TEST_F(PulseStream, AGoneServerLeavesTheChoiceToAnotherOutputAndAFrozenOneIsNoOutput) {
@@ -126,6 +134,36 @@ TEST_F(PulseStream, AGoneServerLeavesTheChoiceToAnotherOutputAndAFrozenOneIsNoOu
   }
   server->stop();
   EXPECT_FALSE(bass::open_pulse_output(48000, 8).has_value());
+}
+
+TEST_F(PulseStream, AQuietOutputStopsWakingAndAStartWakesItOnItsSpeakerWhole) {
+  const std::string path = write_sound(dir.file("tone.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1,
+                                       48000, tone(1000, 48000, 24000, 0.5F));
+  ASSERT_EQ(BASS_Init(1, 48000, BASS_INIT_SEVEN_ONE, nullptr, nullptr), 1) << BASS_ErrorGetCode();
+  const std::uint32_t handle =
+      BASS_StreamCreateFile(0, path.c_str(), 0, 0, bass_test::channel_speakers[6].flag);
+  ASSERT_NE(handle, 0U) << BASS_ErrorGetCode();
+  const std::optional<std::filesystem::path> output =
+      test_support::ThreadNamed(getpid(), "bass-output");
+  ASSERT_TRUE(output.has_value());
+  // Asleep far longer than the server's requests come apart.
+  ASSERT_TRUE(test_support::WaitUntilHeldUp(*output, 200ms, 5s)) << "the output never rests";
+
+  test_pulse::SinkRecording recording(*server);
+  ASSERT_EQ(BASS_ChannelPlay(handle, 0), 1);
+  ASSERT_TRUE(wait_until_ended(handle));
+  const std::size_t side_right = test_pulse::sink_channel_named("side-right");
+  ASSERT_TRUE(test_support::WaitUntil([&] {
+    return sounding_part(test_pulse::sink_channel(recording.frames(), side_right), 1e-2F).size() >=
+           23000;
+  })) << "the start from the rest is cut short";
+  const std::vector<float> frames = recording.frames();
+  for (std::size_t sink = 0; sink < test_pulse::sink_channels.size(); ++sink) {
+    if (sink == side_right) continue;
+    EXPECT_TRUE(sounding_part(test_pulse::sink_channel(frames, sink), 1e-2F).empty())
+        << test_pulse::sink_channels[sink] << " carries sound";
+  }
+  EXPECT_EQ(BASS_Free(), 1);
 }
 
 // ALSA configurations whose default device cannot play, each in a file of its own.

@@ -183,7 +183,7 @@ TEST_F(ServiceProgram, JournalsEachEventOnceAtItsPriorityAndTellsItInTheStatusLi
   ExpectOnce(run, 6, "interface found");
   ExpectOnce(
       run, 6,
-      "audio device: the default output through ALSA, 8 channels (FL,FR,RL,RR,FC,LFE,SL,SR)");
+      "audio device: the default output through PulseAudio, 8 channels (FL,FR,RL,RR,FC,LFE,SL,SR)");
   EXPECT_EQ(run.linesStartingWith("real-time scheduling").size(), 1u) << run.errors();
   ExpectOnce(run, 6, "sensors: Kanaal 3 active");
   EXPECT_FALSE(run.linesStartingWith("Kanaal 3 plays kanaal3.wav on the rear left speaker (sensor)")

@@ -1,5 +1,5 @@
 // The sound server stops while all eight channels play, and comes back: the controller on the
-// real bass.dll, on a private sound server reached through ALSA's default device.
+// real bass.dll, on a private sound server reached by the library's own output.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "bass.h"
 #include "bass/linux/real_time.h"
@@ -17,10 +18,16 @@ namespace bass {
 
 namespace {
 
-// Asked of the server: a period of the ALSA output at a time, two of them queued ahead of the
-// sink, so that a start is heard within a few milliseconds. The server may round both.
-constexpr std::size_t request_frames = 128;
-constexpr std::size_t target_frames = 2 * request_frames;
+// Asked of the server: 64 frames at a time and four of them ahead of the speaker, so that a
+// start waits behind about 4 ms at most. PulseAudio grants three (192 frames: it takes the
+// sink's own buffer out of the target); a request of 128 frames there let a start wait
+// twice as long at the worst as SDL_mixer's smallest chunk, and one of 32 underran.
+constexpr std::size_t request_frames = 64;
+constexpr std::size_t target_frames = 4 * request_frames;
+// After this long with nothing to play the stream is corked: a server that mixes a stream of
+// silence costs more than one that plays a few sounds. Longer than the stream's buffer, so
+// that what is corked there is silence.
+constexpr std::size_t rest_after_ms = 500;
 // How long an open waits for the server to take the connection and then the stream.
 constexpr pa_usec_t open_patience = 2 * PA_USEC_PER_SEC;
 
@@ -45,7 +52,7 @@ bool ended(pa_stream_state_t state) {
 // until the stream is up, then by the output's thread alone, which answers the server's
 // requests for frames; nothing in it ever waits for the server, so a server that stops
 // answering holds no one (the engine gives up a stream that is no longer asked for frames).
-class PulseOutput {
+class PulseOutput : public std::enable_shared_from_this<PulseOutput> {
  public:
   PulseOutput(std::uint32_t rate, int channels)
       : rate_(rate),
@@ -67,6 +74,11 @@ class PulseOutput {
   }
 
   void play(Renderer& renderer);
+  // Any thread: a stream starts while the output rests.
+  void wake() {
+    woken_.store(true);
+    pa_mainloop_wakeup(loop_);
+  }
   // Any thread.
   void stop() {
     stopping_.store(true);
@@ -81,7 +93,10 @@ class PulseOutput {
 
   // Runs the loop until `done` holds or the time is up; false when it is up.
   bool run_until(const std::function<bool()>& done, pa_usec_t until);
-  void fill(std::size_t bytes);
+  // Writes `bytes` of the mixer's frames; `over_queued` in place of what the server holds.
+  void fill(std::size_t bytes, bool over_queued = false);
+  void rest();
+  void wake_up();
   void release();
 
   const std::uint32_t rate_;
@@ -91,8 +106,23 @@ class PulseOutput {
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
   Renderer* renderer_ = nullptr;
-  bool lost_ = false;  // the loop's: the server or the stream has gone
+  // The loop's.
+  bool lost_ = false;  // the server or the stream has gone
+  bool resting_ = false;
+  std::size_t quiet_frames_ = 0;
+  std::size_t target_bytes_ = 0;
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> woken_{false};
+};
+
+// What the engine wakes a resting output by; it keeps the output's loop for as long.
+class Waking final : public Waker {
+ public:
+  explicit Waking(std::shared_ptr<PulseOutput> output) : output_(std::move(output)) {}
+  void wake() override { output_->wake(); }
+
+ private:
+  std::shared_ptr<PulseOutput> output_;
 };
 
 std::optional<int> PulseOutput::open(PulseGrant* granted) {
@@ -137,10 +167,9 @@ std::optional<int> PulseOutput::open(PulseGrant* granted) {
   if (!run_until(stream_settled, pa_rtclock_now() + open_patience) || lost_) {
     return BASS_ERR_NO_OUTPUT;
   }
-  if (granted != nullptr) {
-    const pa_buffer_attr* grant = pa_stream_get_buffer_attr(stream_);
-    *granted = {grant->tlength / stride_, grant->minreq / stride_};
-  }
+  const pa_buffer_attr* grant = pa_stream_get_buffer_attr(stream_);
+  target_bytes_ = grant->tlength;
+  if (granted != nullptr) *granted = {grant->tlength / stride_, grant->minreq / stride_};
   return BASS_NO_ERROR;
 }
 
@@ -166,13 +195,14 @@ void PulseOutput::play(Renderer& renderer) {
   fill(pa_stream_writable_size(stream_));
   while (!stopping_.load() && !lost_) {
     if (pa_mainloop_iterate(loop_, 1, nullptr) < 0) lost_ = true;
+    if (woken_.exchange(false) && resting_ && !lost_) wake_up();
   }
   const bool tell = lost_ && !stopping_.load();
   release();
   if (tell) renderer.device_lost();
 }
 
-void PulseOutput::fill(std::size_t bytes) {
+void PulseOutput::fill(std::size_t bytes, bool over_queued) {
   while (bytes >= stride_ && !lost_) {
     // Mixed straight into the server's shared memory.
     void* memory = nullptr;
@@ -187,12 +217,40 @@ void PulseOutput::fill(std::size_t bytes) {
       break;
     }
     renderer_->render(static_cast<float*>(memory), frames);
-    if (pa_stream_write(stream_, memory, frames * stride_, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+    quiet_frames_ = renderer_->sounded() ? 0 : quiet_frames_ + frames;
+    const pa_seek_mode_t seek = over_queued ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
+    over_queued = false;
+    if (pa_stream_write(stream_, memory, frames * stride_, nullptr, 0, seek) < 0) {
       lost_ = true;
       return;
     }
     bytes -= frames * stride_;
   }
+  if (!resting_ && quiet_frames_ >= rest_after_ms * rate_ / 1000) rest();
+}
+
+void PulseOutput::rest() {
+  pa_operation* cork = pa_stream_cork(stream_, 1, nullptr, nullptr);
+  if (cork == nullptr) {
+    lost_ = true;
+    return;
+  }
+  pa_operation_unref(cork);
+  resting_ = true;
+  renderer_->rest(std::make_shared<Waking>(shared_from_this()));
+}
+
+void PulseOutput::wake_up() {
+  resting_ = false;
+  quiet_frames_ = 0;
+  // The start over the silence corked in the server, so that it waits behind none of it.
+  fill(target_bytes_, true);
+  pa_operation* uncork = pa_stream_cork(stream_, 0, nullptr, nullptr);
+  if (uncork == nullptr) {
+    lost_ = true;
+    return;
+  }
+  pa_operation_unref(uncork);
 }
 
 void PulseOutput::on_context_state(pa_context* context, void* data) {
