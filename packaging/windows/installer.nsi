@@ -43,6 +43,8 @@ Var StartAtLogin
 Var StartAtLoginBox
 
 !define MUI_ABORTWARNING
+!define MUI_ICON "vardenkol-audio-control.ico"
+!define MUI_UNICON "vardenkol-audio-control.ico"
 !insertmacro MUI_PAGE_DIRECTORY
 Page custom StartAtLoginPage StartAtLoginPageLeave
 !insertmacro MUI_PAGE_INSTFILES
@@ -83,7 +85,8 @@ Function StartAtLoginPageLeave
 FunctionEnd
 
 ; A running copy ends the way a closed window ends it: WM_CLOSE to its main window, then the
-; installer waits for its process, so that no file is replaced under it.
+; installer waits for its process and for the watcher that started it (the same executable,
+; its parent, which ends with it), so that no file is replaced under either.
 !macro EndRunningProgram
   StrCpy $R9 0
   FindWindow $0 "${WINDOW_CLASS}"
@@ -94,14 +97,41 @@ FunctionEnd
     ${EndIf}
     IntOp $R9 $R9 + 1
     System::Call "user32::GetWindowThreadProcessId(p r0, *i .r1)"
-    ; SYNCHRONIZE
-    System::Call "kernel32::OpenProcess(i 0x00100000, i 0, i r1) p .r2"
+    ; SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION
+    System::Call "kernel32::OpenProcess(i 0x00101000, i 0, i r1) p .r2"
+    StrCpy $3 0
+    ${If} $2 P<> 0
+      ; PROCESS_BASIC_INFORMATION: its last field is the parent's process id.
+      System::Call "*(p, p, p, p, p, p) p .r4"
+      System::Call "ntdll::NtQueryInformationProcess(p r2, i 0, p r4, i 48, p 0) i .r5"
+      System::Call "*$4(p, p, p, p, p, p .r6)"
+      System::Free $4
+      ${If} $5 = 0
+        System::Call "kernel32::OpenProcess(i 0x00101000, i 0, i r6) p .r3"
+        ${If} $3 P<> 0
+          System::Call "kernel32::QueryFullProcessImageNameW(p r3, i 0, w .r7, *i ${NSIS_MAX_STRLEN}) i .r8"
+          ; Its name's end, compared without regard to case.
+          StrLen $9 "\${EXE}"
+          IntOp $9 0 - $9
+          StrCpy $7 $7 "" $9
+          ${If} $8 = 0
+          ${OrIf} $7 != "\${EXE}"
+            System::Call "kernel32::CloseHandle(p r3)"
+            StrCpy $3 0
+          ${EndIf}
+        ${EndIf}
+      ${EndIf}
+    ${EndIf}
     System::Call "user32::PostMessageW(p r0, i ${WM_CLOSE}, p 0, p 0)"
     ${If} $2 P<> 0
       System::Call "kernel32::WaitForSingleObject(p r2, i 20000)"
       System::Call "kernel32::CloseHandle(p r2)"
     ${Else}
       Sleep 2000
+    ${EndIf}
+    ${If} $3 P<> 0
+      System::Call "kernel32::WaitForSingleObject(p r3, i 10000)"
+      System::Call "kernel32::CloseHandle(p r3)"
     ${EndIf}
     FindWindow $0 "${WINDOW_CLASS}"
   ${Loop}

@@ -118,7 +118,8 @@ TEST_F(InstallerUnderWine, InstallsStartsUpdatesAndUninstallsSilentlyKeepingTheS
   {
     SCOPED_TRACE("updated over the running program");
     ASSERT_EQ(setup(), "run 0");
-    EXPECT_EQ(ask("exit 20000"), "exit 0") << "the running program did not end cleanly";
+    // Ended before the installer wrote a file: the program and its watcher, cleanly.
+    EXPECT_EQ(ask("exit 0"), "exit 0") << "the running program was not ended first, cleanly";
     EXPECT_EQ(test_support::ReadBytes(folder / "settings.dat"), saved);
   }
 
