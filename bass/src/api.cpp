@@ -128,12 +128,9 @@ int BASS_ErrorGetCode(void) {
 uint32_t BASS_StreamCreateFile(int mem, const void* file, uint64_t offset, uint64_t length,
                                uint32_t flags) {
   return guarded([&]() -> uint32_t {
-#ifdef _WIN32
-    const bool wide = (flags & BASS_UNICODE) != 0;
-    const auto speaker = bass::speaker_of_flags(flags & ~BASS_UNICODE);
-#else
-    const auto speaker = bass::speaker_of_flags(flags);
-#endif
+    std::uint32_t speaker_flags = flags;
+    const bass::SoundPath path = bass::sound_path_of(file, speaker_flags);
+    const auto speaker = bass::speaker_of_flags(speaker_flags);
     std::uint32_t rate = 0;
     std::size_t head_frames = 0;
     std::uint64_t serial = 0;
@@ -150,12 +147,6 @@ uint32_t BASS_StreamCreateFile(int mem, const void* file, uint64_t offset, uint6
     }
     // Opened and decoded outside the lock, so that no other call waits for the disk.
     int error = BASS_NO_ERROR;
-#ifdef _WIN32
-    const bass::SoundPath path = wide ? bass::SoundPath(static_cast<const wchar_t*>(file))
-                                      : bass::SoundPath(static_cast<const char*>(file));
-#else
-    const bass::SoundPath path = static_cast<const char*>(file);
-#endif
     std::shared_ptr<bass::Stream> stream = bass::Stream::open(path, rate, head_frames, error);
     if (!stream) return fail(error);
     std::lock_guard lock(library().mutex);

@@ -6,16 +6,8 @@
 #include <cstring>
 #include <string>
 
-#ifdef _WIN32
-#include "bass/windows/wasapi_output.h"
-#else
-#include <sched.h>
-
-#include <filesystem>
-#include <fstream>
-#endif
-
 #include "bass/guarded.h"
+#include "bass/output_real_time.h"
 #include "bass_report.h"
 
 namespace bass {
@@ -35,27 +27,6 @@ std::string channel_map(const Engine& engine) {
   }
   return map;
 }
-
-#ifdef _WIN32
-// Whether the output's thread is registered with MMCSS, Windows's real-time audio class.
-bool output_thread_real_time() {
-  return wasapi_output_real_time();
-}
-#else
-// Whether the output's thread, found by its name among this process's threads, runs under a
-// real-time policy.
-bool output_thread_real_time() {
-  std::error_code error;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
-    std::string name;
-    std::getline(std::ifstream(task.path() / "comm"), name);
-    if (name != "bass-output") continue;
-    const int policy = sched_getscheduler(std::stoi(task.path().filename().string()));
-    if (policy == SCHED_FIFO || policy == SCHED_RR) return true;
-  }
-  return false;
-}
-#endif
 
 }  // namespace
 }  // namespace bass

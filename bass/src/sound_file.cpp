@@ -1,7 +1,5 @@
 #include "bass/sound_file.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "bass.h"
@@ -18,36 +16,16 @@ bool is_wav(const SF_INFO& info) {
   return container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX || container == SF_FORMAT_RF64;
 }
 
-bool is_regular_file(const char* path) {
-  struct stat status {};
-  return stat(path, &status) == 0 && S_ISREG(status.st_mode);
-}
-
-SNDFILE* open_for_reading(const char* path, SF_INFO& info) {
-  return sf_open(path, SFM_READ, &info);
-}
-
-#ifdef _WIN32
-bool is_regular_file(const wchar_t* path) {
-  struct _stat64 status {};
-  return _wstat64(path, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
-}
-
-SNDFILE* open_for_reading(const wchar_t* path, SF_INFO& info) {
-  return sf_wchar_open(path, SFM_READ, &info);
-}
-#endif
-
 }  // namespace
 
 std::unique_ptr<SoundFile> SoundFile::open(const SoundPath& path, int& error) {
   // libsndfile would open a directory's error as a format fault; it is a file fault here.
-  if (!std::visit([](auto name) { return is_regular_file(name); }, path)) {
+  if (!is_regular_file(path)) {
     error = BASS_ERR_CANNOT_OPEN_FILE;
     return nullptr;
   }
   SF_INFO info{};
-  SNDFILE* file = std::visit([&](auto name) { return open_for_reading(name, info); }, path);
+  SNDFILE* file = open_for_reading(path, info);
   if (file == nullptr) {
     error =
         sf_error(nullptr) == SF_ERR_SYSTEM ? BASS_ERR_CANNOT_OPEN_FILE : BASS_ERR_UNSUPPORTED_FILE;

@@ -4,17 +4,11 @@
 
 #include <cstddef>
 #include <memory>
-#include <variant>
 #include <vector>
 
-namespace bass {
+#include "bass/sound_path.h"
 
-// Where a sound file is: 8-bit text in the system's encoding, or on Windows UTF-16 too.
-#ifdef _WIN32
-using SoundPath = std::variant<const char*, const wchar_t*>;
-#else
-using SoundPath = std::variant<const char*>;
-#endif
+namespace bass {
 
 // A WAV file open for reading through libsndfile, delivered as mono frames at its own rate.
 class SoundFile {

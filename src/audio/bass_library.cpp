@@ -1,24 +1,11 @@
 #include "audio/bass_library.h"
 
-#include <thread>
-
 #include "audio/sound_file_access.h"
 #include "core/failure.h"
-
-#ifdef _WIN32
-#include "text/windows/code_page.h"
-#else
-#include "audio/linux/default_sink.h"
-#endif
 
 namespace vardenkol {
 
 namespace {
-
-#ifndef _WIN32
-// A server that does not answer within this is taken as none; the next return asks again.
-constexpr std::chrono::seconds kSinkPatience(2);
-#endif
 
 template <typename Function>
 void Bind(const SharedLibrary& library, const char* name, Function& function) {
@@ -68,16 +55,6 @@ int BassLibrary::BASS_ErrorGetCode() {
   return calls().errorGetCode();
 }
 
-std::uint32_t BassLibrary::BASS_StreamCreateFile(const std::string& path, std::uint32_t flags) {
-#ifdef _WIN32
-  // As UTF-16, so that a path with any character reaches the file, whatever the code page.
-  const std::wstring wide = Wide(path);
-  return calls().streamCreateFile(0, wide.c_str(), 0, 0, flags | BASS_UNICODE);
-#else
-  return calls().streamCreateFile(0, path.c_str(), 0, 0, flags);
-#endif
-}
-
 bool BassLibrary::BASS_StreamFree(std::uint32_t handle) {
   return calls().streamFree(handle) != 0;
 }
@@ -112,28 +89,6 @@ std::optional<OutputReport> BassLibrary::outputReport() {
                       report.sink_default != 0,
                       report.device_period_frames,
                       report.smallest_period != 0};
-}
-
-std::future<std::optional<SinkLayout>> BassLibrary::askSinkLayout() {
-#ifdef _WIN32
-  // The library plays through WASAPI's default device: no sound server to ask.
-  return AudioLibrary::askSinkLayout();
-#else
-  std::promise<std::optional<SinkLayout>> answer;
-  std::future<std::optional<SinkLayout>> future = answer.get_future();
-  // Detached, so that neither a later question nor the program's end waits for a server
-  // that does not answer.
-  std::thread([answer = std::move(answer)]() mutable {
-    const DefaultOutput output = FindDefaultOutput(kSinkPatience, false);
-    if (output.kind != DefaultOutput::Kind::SoundServer || !output.reached) {
-      answer.set_value(std::nullopt);
-      return;
-    }
-    answer.set_value(SinkLayout{output.name, static_cast<int>(output.positions.size()),
-                                JoinedPositions(output.positions), IsSevenOne(output.positions)});
-  }).detach();
-  return future;
-#endif
 }
 
 std::string BassLibrary::whyFileRefused(const std::string& path) {
