@@ -6,34 +6,46 @@
  * library is loaded.
  *
  * Threads, and what each may touch:
- * - The caller's threads run the functions below, one library lock held around look-ups and
- *   list swaps only: a file is opened and its head decoded outside it, and no call waits for
- *   the device. Never made real-time.
- * - bass-device, one per BASS_Init, owned by the initialised device: opens the output device
- *   (again about once a second after a loss), starts its output thread and lets it go; an
- *   output that asks for no frames for 2 s while a stream plays counts as lost. It
- *   reaches the mixer and its streams through a gate that BASS_Free closes first; when an open
- *   hangs in the server, BASS_Free leaves it behind with only what it shares with that gate.
- * - bass-output, one per open output device, real-time where granted: mixes every period
- *   and hands it on. On ALSA it is started by bass-device and owns the device and its pacing;
- *   on PulseAudio it is started by bass-device too and runs the connection's event loop: it
- *   answers each of the server's requests for frames and takes the server's end for a lost
- *   device; after half a second with nothing to play it corks the stream and sleeps until a
- *   start (BASS_ChannelPlay, on the caller's thread) wakes it. On PipeWire it is the server
- *   connection's own data thread, which the stream calls each graph cycle and the library
- *   names and schedules at its first. It reaches the mixer
- *   through a gate of its own, passed without a lock, that is closed before the output is let
- *   go; one held up inside the server's plugin then runs on alone, touching only the device
- *   it closes and the gate it finds closed.
- * - bass-pipewire, one per open PipeWire output: runs the connection's events (the stream's
- *   state, the server's end, the sinks and links its registry shows), keeps the stream on a
- *   sink with the 7.1 speakers wherever one is there, tells the mixer of a lost device and of
- *   the sink it plays on, and touches nothing else.
+ * - The caller's threads run the functions below, one library lock held around look-ups and list
+ *   swaps only: a file is opened and its head decoded outside it, and no call waits for the device.
+ *   Never made real-time.
+ * - bass-device, one per BASS_Init, owned by the initialised device: opens the output device (again
+ *   about once a second after a loss; on Windows inside COM's multithreaded apartment), starts its
+ *   output thread and lets it go; an output that asks for no frames for 2 s while a stream plays
+ *   counts as lost. It reaches the mixer and its streams through a gate that BASS_Free closes
+ *   first; when an open hangs in the server, BASS_Free leaves it behind with only what it shares
+ *   with that gate.
+ * - bass-output, one per open output device, real-time where granted: mixes every period and hands
+ *   it on. On ALSA it is started by bass-device and owns the device and its pacing; on PulseAudio
+ *   it is started by bass-device too and runs the connection's event loop: it answers each of the
+ *   server's requests for frames and takes the server's end for a lost device; after half a second
+ *   with nothing to play it corks the stream and sleeps until a start (BASS_ChannelPlay, on the
+ *   caller's thread) wakes it. On PipeWire it is the server connection's own data thread, which the
+ *   stream calls each graph cycle and the library names and schedules at its first. On WASAPI it
+ *   is started by bass-device, runs in COM's multithreaded apartment, registered with MMCSS ("Pro
+ *   Audio") where granted, owns the stream and its pacing, and waits on the stream's event, which a
+ *   stop and a change of the endpoints set too. It reaches the mixer through a gate of its own,
+ *   passed without a lock, that is closed before the output is let go; one held up inside the
+ *   server's plugin then runs on alone, touching only the device it closes and the gate it finds
+ *   closed.
+ * - bass-pipewire, one per open PipeWire output: runs the connection's events (the stream's state,
+ *   the server's end, the sinks and links its registry shows), keeps the stream on a sink with the
+ *   7.1 speakers wherever one is there, tells the mixer of a lost device and of the sink it plays
+ *   on, and touches nothing else.
+ * - On Windows, the system's notification thread of the MMDevice API calls the WASAPI output's
+ *   watch when the endpoints change (the default one, one added or become active): it sets a flag
+ *   and the stream's event and touches nothing else; bass-output then looks which endpoint it
+ *   should play on and, when that is another one, ends the output as lost for bass-device to open
+ *   it.
  * - bass-read-ahead, one per BASS_Init, joined by BASS_Free: reads the rest of long files into
  *   their streams' rings when the mixer asks, and touches nothing else.
- * - The sound server's ALSA plugin starts threads of its own when the device is opened; they
- *   take the real-time scheduling that bass-device holds for the moment of the open, belong
- *   to the plugin, end when the device is closed, and touch nothing of the library. */
+ * - On Linux, the sound server's ALSA plugin starts threads of its own when the device is opened;
+ *   they take the real-time scheduling that bass-device holds for the moment of the open, belong to
+ *   the plugin, end when the device is closed, and touch nothing of the library.
+ * An output thread left behind keeps the library's code mapped under it: on Linux bass.dll is
+ * linked never to unload (-z nodelete); on Windows the first output left behind pins bass.dll in
+ * the process (GET_MODULE_HANDLE_EX_FLAG_PIN), so that the program's FreeLibrary cannot pull the
+ * code from under it. */
 #ifndef VARDENKOL_BASS_H
 #define VARDENKOL_BASS_H
 
