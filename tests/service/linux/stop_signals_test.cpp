@@ -21,7 +21,7 @@ TEST(StopSignals, EachObjectInTurnHearsTheSignalAndItsSender) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !reasons.empty(); }));
     EXPECT_EQ(reasons, std::vector<std::string>{std::string("SIG") + sigabbrev_np(signal) +
                                                 " received from process " +
-                                                std::to_string(getpid()) + " (app_tests)"});
+                                                std::to_string(getpid()) + " (service_tests)"});
   }
 }
 
