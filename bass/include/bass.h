@@ -18,9 +18,10 @@
  * - bass-output, one per open output device, real-time where granted: mixes every period and hands
  *   it on. On ALSA it is started by bass-device and owns the device and its pacing; on PulseAudio
  *   it is started by bass-device too and runs the connection's event loop: it answers each of the
- *   server's requests for frames and takes the server's end for a lost device; after half a second
- *   with nothing to play it corks the stream and sleeps until a start (BASS_ChannelPlay, on the
- *   caller's thread) wakes it. On PipeWire it is the server connection's own data thread, which the
+ *   server's requests for frames, takes the server's end for a lost device, and follows the
+ *   server's sinks, keeping the stream on one with the 7.1 speakers wherever one is there; after
+ *   half a second with nothing to play it corks the stream and sleeps until a start
+ *   (BASS_ChannelPlay, on the caller's thread) wakes it. On PipeWire it is the server connection's own data thread, which the
  *   stream calls each graph cycle and the library names and schedules at its first. On WASAPI it
  *   is started by bass-device, runs in COM's multithreaded apartment, registered with MMCSS ("Pro
  *   Audio") where granted, owns the stream and its pacing, and waits on the stream's event, which a

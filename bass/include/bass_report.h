@@ -28,7 +28,8 @@ typedef struct {
   /* Of them, devices given up for asking nothing for 2 s while a stream played, each opened
    * again as a lost one. */
   uint64_t silent_reopens;
-  /* 1 when the output follows the sound server's sinks (PipeWire's own stream), keeping to
+  /* 1 when the output follows the sound server's sinks (PipeWire's and PulseAudio's own
+   * streams, WASAPI's endpoints), keeping to
    * one with the 7.1 speakers where there is one; then the sink it plays on ("" while on
    * none). */
   int follows_sinks;

@@ -47,7 +47,7 @@ class Renderer {
   virtual void underrun() = 0;
   // The device has gone away; render is not called again.
   virtual void device_lost() = 0;
-  // The output plays on another sink of its server now. Never from a real-time thread.
+  // The output plays on another sink of its server now; seldom, so it may take a lock.
   virtual void placed(const SinkPlace& place) = 0;
   // Whether the latest render mixed any stream.
   virtual bool sounded() { return true; }

@@ -1,12 +1,15 @@
-// PipeWire's own stream follows the 7.1 sink: chosen over a default without the 7.1
-// speakers, kept there when the default changes, back on it once it returns after going away
-// beside a stereo sink; with no sink at all the output is lost and back; with the session
-// manager gone the stream that nobody drives is given up and opened again.
+// The outputs of the library's own on PipeWire and PulseAudio follow the 7.1 sink: chosen
+// over a default without the 7.1 speakers, kept there when the default changes, back on it
+// once it returns after going away beside a stereo sink; with no sink at all the output is
+// lost and back. On PipeWire with the session manager gone, the stream that nobody drives is
+// given up and opened again.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -17,6 +20,7 @@
 #include "pipewire_server.h"
 #include "server_session.h"
 #include "sink_recording.h"
+#include "sound_servers.h"
 #include "speaker_flags.h"
 #include "temporary_directory.h"
 #include "wait_until.h"
@@ -37,11 +41,22 @@ bool plays_on(const std::string& sink, std::chrono::milliseconds within = patien
   return test_support::WaitUntil([&] { return report().sink == sink; }, within, 10ms);
 }
 
-class SinkFollow : public testing::Test {
+struct ServerCase {
+  test_pulse::SoundServerKind server;
+  const char* output;  // as BASS_OutputReport names it
+};
+
+void PrintTo(const ServerCase& case_, std::ostream* out) {
+  *out << case_.server.name;
+}
+
+class SinkFollow : public testing::TestWithParam<ServerCase> {
  protected:
   void SetUp() override {
-    if (!test_pulse::PipeWireServer::installed()) GTEST_SKIP() << "PipeWire is not installed";
-    server.emplace();
+    if (!GetParam().server.installed()) {
+      GTEST_SKIP() << GetParam().server.name << " is not installed";
+    }
+    server = GetParam().server.start();
     environment.emplace(server->use_in_this_process());
   }
   void TearDown() override {
@@ -52,7 +67,7 @@ class SinkFollow : public testing::Test {
 
   void init() {
     ASSERT_EQ(BASS_Init(1, 48000, BASS_INIT_SEVEN_ONE, nullptr, nullptr), 1) << BASS_ErrorGetCode();
-    ASSERT_STREQ(report().output, "PipeWire");
+    ASSERT_STREQ(report().output, GetParam().output);
   }
   // A tone that plays on through the whole test.
   std::uint32_t play_long() {
@@ -64,12 +79,12 @@ class SinkFollow : public testing::Test {
     return handle;
   }
 
-  std::optional<test_pulse::PipeWireServer> server;
+  std::unique_ptr<test_pulse::SoundServer> server;
   std::optional<test_support::EnvironmentInPlace> environment;
   test_support::TemporaryDirectory dir;
 };
 
-TEST_F(SinkFollow, TheSevenOneSinkGoneBesideAStereoSinkTakesTheSoundBackOnItsReturn) {
+TEST_P(SinkFollow, TheSevenOneSinkGoneBesideAStereoSinkTakesTheSoundBackOnItsReturn) {
   server->add_stereo_sink("stereo");
   ASSERT_NO_FATAL_FAILURE(init());
   ASSERT_TRUE(plays_on(test_pulse::sink_name));
@@ -89,7 +104,7 @@ TEST_F(SinkFollow, TheSevenOneSinkGoneBesideAStereoSinkTakesTheSoundBackOnItsRet
   expect_each_speaker_alone(*server, dir);
 }
 
-TEST_F(SinkFollow, ADefaultWithoutTheSpeakersNeverTakesTheSound) {
+TEST_P(SinkFollow, ADefaultWithoutTheSpeakersNeverTakesTheSound) {
   server->add_stereo_sink("stereo");
   server->set_default_sink("stereo");
   ASSERT_NO_FATAL_FAILURE(init());
@@ -107,7 +122,7 @@ TEST_F(SinkFollow, ADefaultWithoutTheSpeakersNeverTakesTheSound) {
   expect_each_speaker_alone(*server, dir);
 }
 
-TEST_F(SinkFollow, WithNoSinkAtAllTheOutputIsLostThenBack) {
+TEST_P(SinkFollow, WithNoSinkAtAllTheOutputIsLostThenBack) {
   ASSERT_NO_FATAL_FAILURE(init());
   const std::uint32_t handle = play_long();
   server->remove_sink(test_pulse::sink_name);
@@ -120,12 +135,19 @@ TEST_F(SinkFollow, WithNoSinkAtAllTheOutputIsLostThenBack) {
   expect_each_speaker_alone(*server, dir);
 }
 
+INSTANTIATE_TEST_SUITE_P(Servers, SinkFollow,
+                         testing::Values(ServerCase{test_pulse::pipewire, "PipeWire"},
+                                         ServerCase{test_pulse::pulseaudio, "PulseAudio"}),
+                         [](const auto& info) { return std::string(info.param.server.name); });
+
+using SessionManagerGone = SinkFollow;
+
 // A session manager started again here links no stream, ours or another's, so the server is
 // started anew to show the output opened again.
-TEST_F(SinkFollow, AStreamThatNobodyDrivesIsToldAndOpenedAgain) {
+TEST_P(SessionManagerGone, AStreamThatNobodyDrivesIsToldAndOpenedAgain) {
   ASSERT_NO_FATAL_FAILURE(init());
   const std::uint32_t handle = play_long();
-  server->stop_session_manager();
+  dynamic_cast<test_pulse::PipeWireServer&>(*server).stop_session_manager();
   ASSERT_TRUE(wait_until_ended(handle));
   EXPECT_EQ(report().silent_reopens, 1U);
   EXPECT_GE(report().last_stall_ms, 2000U);
@@ -138,6 +160,10 @@ TEST_F(SinkFollow, AStreamThatNobodyDrivesIsToldAndOpenedAgain) {
   expect_each_speaker_alone(*server, dir);
   EXPECT_EQ(report().silent_reopens, 1U) << "told again with nothing playing";
 }
+
+INSTANTIATE_TEST_SUITE_P(PipeWire, SessionManagerGone,
+                         testing::Values(ServerCase{test_pulse::pipewire, "PipeWire"}),
+                         [](const auto& info) { return std::string(info.param.server.name); });
 
 }  // namespace
 }  // namespace bass_test

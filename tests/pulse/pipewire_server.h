@@ -25,8 +25,8 @@ class PipeWireServer : public SoundServer {
 
   // The 7.1 sink taken away, as a USB card that resets, and made again. Each returns once
   // the server has done it; throws std::runtime_error when it refuses.
-  void remove_sink(const std::string& name);
-  void make_speakers_again();
+  void remove_sink(const std::string& name) override;
+  void make_speakers_again() override;
   // The session manager, which links streams to sinks, stopped and started again.
   void stop_session_manager();
   void start_session_manager();

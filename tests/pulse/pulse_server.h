@@ -10,7 +10,7 @@ namespace test_pulse {
 // A private PulseAudio daemon with the 7.1 null sink.
 class PulseServer : public SoundServer {
  public:
-  // Whether pulseaudio and parec are installed; tests skip without them.
+  // Whether pulseaudio, pactl and parec are installed; tests skip without them.
   static bool installed();
 
   // Starts the daemon; see start().
@@ -20,6 +20,8 @@ class PulseServer : public SoundServer {
   void start() override;
   void stop() override;
   std::vector<pid_t> processes() const override;
+  void remove_sink(const std::string& name) override;
+  void make_speakers_again() override;
 
  private:
   std::unique_ptr<test_support::ChildProcess> daemon_;

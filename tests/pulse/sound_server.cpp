@@ -42,7 +42,7 @@ void SoundServer::add_variables(const test_support::Environment& variables) {
   environment_.insert(environment_.end(), variables.begin(), variables.end());
 }
 
-void SoundServer::run(const std::vector<std::string>& argv) const {
+std::string SoundServer::run(const std::vector<std::string>& argv) const {
   const std::filesystem::path output = directory() / "tool";
   test_support::ChildProcess tool(argv, environment(),
                                   test_support::StandardStreams::loggedTo(output.string()));
@@ -50,6 +50,7 @@ void SoundServer::run(const std::vector<std::string>& argv) const {
     throw std::runtime_error(argv[0] + " " + argv[1] +
                              " failed: " + test_support::ReadBytes(output.string() + ".log"));
   }
+  return test_support::ReadBytes(output);
 }
 
 void SoundServer::add_stereo_sink(const std::string& name) {

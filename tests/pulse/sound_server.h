@@ -42,6 +42,9 @@ class SoundServer {
   // std::runtime_error when it refuses.
   void add_stereo_sink(const std::string& name);
   void set_default_sink(const std::string& name);
+  // The 7.1 sink taken away, as a USB card that resets, and made again.
+  virtual void remove_sink(const std::string& name) = 0;
+  virtual void make_speakers_again() = 0;
 
   // Variables that make ALSA's default device and PulseAudio clients use this server.
   const test_support::Environment& environment() const { return environment_; }
@@ -67,8 +70,8 @@ class SoundServer {
 
   const std::filesystem::path& socket() const { return socket_; }
   void add_variables(const test_support::Environment& variables);
-  // Runs a tool of the server's (pactl, pw-cli) to its end.
-  void run(const std::vector<std::string>& argv) const;
+  // Runs a tool of the server's (pactl, pw-cli) to its end; what it printed.
+  std::string run(const std::vector<std::string>& argv) const;
 
  private:
   test_support::TemporaryDirectory directory_;

@@ -8,9 +8,12 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "bass.h"
+#include "bass/linux/pulse_sinks.h"
 #include "bass/linux/real_time.h"
 #include "bass/output_thread.h"
 
@@ -97,6 +100,8 @@ class PulseOutput : public std::enable_shared_from_this<PulseOutput> {
   void fill(std::size_t bytes, bool over_queued = false);
   void rest();
   void wake_up();
+  // The stream plays on another sink now.
+  void placed(const SinkPlace& place);
   void release();
 
   const std::uint32_t rate_;
@@ -105,6 +110,8 @@ class PulseOutput : public std::enable_shared_from_this<PulseOutput> {
   pa_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
+  std::unique_ptr<PulseSinks> sinks_;
+  SinkPlace place_;
   Renderer* renderer_ = nullptr;
   // The loop's.
   bool lost_ = false;  // the server or the stream has gone
@@ -142,6 +149,12 @@ std::optional<int> PulseOutput::open(PulseGrant* granted) {
   // A socket that takes the connection but never answers is a server that hangs.
   if (!run_until(context_settled, pa_rtclock_now() + open_patience)) return BASS_ERR_NO_OUTPUT;
   if (pa_context_get_state(context_) != PA_CONTEXT_READY) return std::nullopt;
+  // The sinks first, so that the stream goes to a 7.1 sink from the start.
+  sinks_ =
+      std::make_unique<PulseSinks>(context_, [this](const SinkPlace& place) { placed(place); });
+  sinks_->ask();
+  run_until([this] { return lost_ || sinks_->known(); }, pa_rtclock_now() + open_patience);
+  const std::optional<std::string> target = sinks_->seven_one_target();
 
   pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, rate_, static_cast<std::uint8_t>(channels_)};
   pa_channel_map map{};
@@ -157,8 +170,8 @@ std::optional<int> PulseOutput::open(PulseGrant* granted) {
   asked.minreq = static_cast<std::uint32_t>(request_frames * stride_);
   asked.fragsize = static_cast<std::uint32_t>(-1);
   // The target is the whole way to the speaker, the sink's own buffer included.
-  if (pa_stream_connect_playback(stream_, nullptr, &asked, PA_STREAM_ADJUST_LATENCY, nullptr,
-                                 nullptr) < 0) {
+  if (pa_stream_connect_playback(stream_, target ? target->c_str() : nullptr, &asked,
+                                 PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) < 0) {
     return BASS_ERR_DEVICE_FORMAT;
   }
   const auto stream_settled = [this] {
@@ -167,6 +180,7 @@ std::optional<int> PulseOutput::open(PulseGrant* granted) {
   if (!run_until(stream_settled, pa_rtclock_now() + open_patience) || lost_) {
     return BASS_ERR_NO_OUTPUT;
   }
+  sinks_->follow(stream_);
   const pa_buffer_attr* grant = pa_stream_get_buffer_attr(stream_);
   target_bytes_ = grant->tlength;
   if (granted != nullptr) *granted = {grant->tlength / stride_, grant->minreq / stride_};
@@ -189,6 +203,7 @@ void PulseOutput::play(Renderer& renderer) {
   pthread_setname_np(pthread_self(), "bass-output");
   ask_for_real_time();
   renderer_ = &renderer;
+  if (place_.followed) renderer.placed(place_);
   pa_stream_set_write_callback(stream_, on_request, this);
   pa_stream_set_underflow_callback(stream_, on_underflow, this);
   // What the server asked for before there was a mixer to answer.
@@ -253,6 +268,11 @@ void PulseOutput::wake_up() {
   pa_operation_unref(uncork);
 }
 
+void PulseOutput::placed(const SinkPlace& place) {
+  place_ = place;
+  if (renderer_ != nullptr) renderer_->placed(place);
+}
+
 void PulseOutput::on_context_state(pa_context* context, void* data) {
   if (ended(pa_context_get_state(context))) static_cast<PulseOutput*>(data)->lost_ = true;
 }
@@ -270,16 +290,19 @@ void PulseOutput::on_underflow(pa_stream* /*stream*/, void* data) {
 }
 
 void PulseOutput::release() {
+  if (sinks_) sinks_->forget();
   if (stream_ != nullptr) {
     pa_stream_set_state_callback(stream_, nullptr, nullptr);
     pa_stream_set_write_callback(stream_, nullptr, nullptr);
     pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
+    pa_stream_set_moved_callback(stream_, nullptr, nullptr);
     pa_stream_disconnect(stream_);
     pa_stream_unref(stream_);
     stream_ = nullptr;
   }
   if (context_ != nullptr) {
     pa_context_set_state_callback(context_, nullptr, nullptr);
+    pa_context_set_subscribe_callback(context_, nullptr, nullptr);
     pa_context_disconnect(context_);
     pa_context_unref(context_);
     context_ = nullptr;
