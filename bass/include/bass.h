@@ -21,14 +21,14 @@
  *   server's requests for frames, takes the server's end for a lost device, and follows the
  *   server's sinks, keeping the stream on one with the 7.1 speakers wherever one is there; after
  *   half a second with nothing to play it corks the stream and sleeps until a start
- *   (BASS_ChannelPlay, on the caller's thread) wakes it. On PipeWire it is the server connection's own data thread, which the
- *   stream calls each graph cycle and the library names and schedules at its first. On WASAPI it
- *   is started by bass-device, runs in COM's multithreaded apartment, registered with MMCSS ("Pro
- *   Audio") where granted, owns the stream and its pacing, and waits on the stream's event, which a
- *   stop and a change of the endpoints set too. It reaches the mixer through a gate of its own,
- *   passed without a lock, that is closed before the output is let go; one held up inside the
- *   server's plugin then runs on alone, touching only the device it closes and the gate it finds
- *   closed.
+ *   (BASS_ChannelPlay, on the caller's thread) wakes it. On PipeWire it is the server
+ *   connection's own data thread, which the stream calls each graph cycle and the library names
+ *   and schedules at its first. On WASAPI it is started by bass-device, runs in COM's
+ *   multithreaded apartment, registered with MMCSS ("Pro Audio") where granted, owns the stream
+ *   and its pacing, and waits on the stream's event, which a stop and a change of the endpoints
+ *   set too. It reaches the mixer through a gate of its own, passed without a lock, that is
+ *   closed before the output is let go; one held up inside the server's plugin then runs on
+ *   alone, touching only the device it closes and the gate it finds closed.
  * - bass-pipewire, one per open PipeWire output: runs the connection's events (the stream's state,
  *   the server's end, the sinks and links its registry shows), keeps the stream on a sink with the
  *   7.1 speakers wherever one is there, tells the mixer of a lost device and of the sink it plays
