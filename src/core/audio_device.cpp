@@ -57,6 +57,8 @@ void Controller::WatchOutput() {
 
 void Controller::InitFailed() {
   fatalExit_ = "the audio device cannot be initialised";
+  // Before the box, which waits for its OK.
+  outputWatch_.refused(platform_.audio);
   reporter_.Error_("Can't initialize device", platform_.audio.BASS_ErrorGetCode());
   EndFatally("OK");
 }

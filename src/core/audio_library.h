@@ -32,13 +32,16 @@ struct OutputReport {
   bool smallestPeriod = false;
 };
 
-// The sink of the sound server that the library's output reaches: ALSA's pulse plugin takes
-// eight channels whatever the sink has, and the server mixes them into the sink's own.
+// Where the library's output ends up: a sound server's sink, which takes eight channels
+// from ALSA's pulse plugin whatever it has and mixes them into its own, or Windows's default
+// playback device, whose speaker setting is its shared mix format.
 struct SinkLayout {
+  std::string kind;  // how the system calls it: "sink", "playback device"
   std::string name;
   int channels = 0;
   std::string positions;  // "front-left,front-right"
   bool sevenOne = false;  // eight channels, each speaker of 7.1 once
+  std::string fix;        // the system's own words for giving it 7.1, where they are short
 };
 
 // The audio library bass.dll, loaded at run time. The calls mirror the library's own;

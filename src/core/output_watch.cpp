@@ -128,6 +128,21 @@ bool OutputWatch::tellSink(const OutputReport& report) {
   return false;
 }
 
+void OutputWatch::refused(AudioLibrary& audio) {
+  std::future<std::optional<SinkLayout>> answer = audio.askSinkLayout();
+  if (answer.wait_for(kRefusalPatience) != std::future_status::ready) return;
+  const std::optional<SinkLayout> sink = answer.get();
+  if (!sink || sink->sevenOne) return;
+  journal_.write(Priority::Error, "audio output: " + Described(*sink) +
+                                      ", not the eight speakers of 7.1, and refuses eight" +
+                                      (sink->fix.empty() ? "" : ": " + sink->fix));
+}
+
+std::string OutputWatch::Described(const SinkLayout& sink) {
+  return "the default " + sink.kind + " " + sink.name + " has " + std::to_string(sink.channels) +
+         " channels (" + sink.positions + ")";
+}
+
 bool OutputWatch::sinkAnswered() {
   if (!sinkAnswer_.valid() ||
       sinkAnswer_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
@@ -136,14 +151,15 @@ bool OutputWatch::sinkAnswered() {
   const std::optional<SinkLayout> sink = sinkAnswer_.get();
   // The default sink is not where an output that follows the sinks plays.
   if (!sink || sink->sevenOne || followsSinks_) return false;
-  journal_.write(Priority::Warning,
-                 "audio output: the sound server's sink " + sink->name + " has " +
-                     std::to_string(sink->channels) + " channels (" + sink->positions +
-                     "), not the eight speakers of 7.1: the server mixes the eight channels "
-                     "into these");
-  sinkWarning_ = "sink " + sink->name + " has " +
+  const std::string fix = sink->fix.empty() ? "" : ": " + sink->fix;
+  journal_.write(Priority::Warning, "audio output: " + Described(*sink) +
+                                        ", not the eight speakers of 7.1: the eight channels "
+                                        "are mixed into these" +
+                                        fix);
+  sinkWarning_ = sink->kind + " " + sink->name + " has " +
                  (sink->channels == 8 ? std::string("other speakers than 7.1")
-                                      : std::to_string(sink->channels) + " channels, not 7.1");
+                                      : std::to_string(sink->channels) + " channels, not 7.1") +
+                 fix;
   return true;
 }
 

@@ -30,6 +30,10 @@ class OutputWatch {
 
   // After the library's device opened.
   void opened(AudioLibrary& audio, Clock::time_point now);
+  // After the device refused to open: journals a sink without 7.1 as the likely cause, with
+  // its fix. Waits at most kRefusalPatience for the answer, as the program ends anyway.
+  void refused(AudioLibrary& audio);
+  static constexpr auto kRefusalPatience = std::chrono::seconds(2);
   Change look(AudioLibrary& audio, Clock::time_point now);
   const std::string& sinkWarning() const { return sinkWarning_; }
 
@@ -40,6 +44,8 @@ class OutputWatch {
   void tellStalls(const OutputReport& report, Clock::time_point now);
   // Whether the output moved to a sink to warn of.
   bool tellSink(const OutputReport& report);
+  // "the default sink stereo has 2 channels (front-left,front-right)".
+  static std::string Described(const SinkLayout& sink);
 
   Journal& journal_;
   bool watching_ = false;

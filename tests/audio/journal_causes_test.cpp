@@ -29,7 +29,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kSinkWarning = "audio output: the sound server's sink ";
+constexpr const char* kSinkWarning = "audio output: the default sink ";
 
 class OnAServer : public ControllerTest {
  protected:
@@ -222,7 +222,7 @@ TEST_F(OnAServer, AStereoSinkIsWarnedOfInTheJournalAndTheStatusLine) {
   EXPECT_EQ(warning[0].priority, Priority::Warning);
   EXPECT_EQ(warning[0].text, std::string(kSinkWarning) +
                                  "stereo has 2 channels (front-left,front-right), not the eight "
-                                 "speakers of 7.1: the server mixes the eight channels into these");
+                                 "speakers of 7.1: the eight channels are mixed into these");
   EXPECT_NE(journal.status.find("sink stereo has 2 channels, not 7.1"), std::string::npos)
       << journal.status;
 }
@@ -264,10 +264,13 @@ TEST(OutputWatchSink, AsksAtTheStartAndAfterEachReturnAndWarnsOnceAnAnswer) {
   FakeJournal journal;
   OutputWatch watch(journal);
   ScriptedOutput audio;
-  audio.sink = {"speakers", 8,
+  audio.sink = {"sink",
+                "speakers",
+                8,
                 "front-left,front-right,rear-left,rear-right,front-center,lfe,"
                 "side-left,side-right",
-                true};
+                true,
+                ""};
   OutputWatch::Clock::time_point now{};
   const auto look = [&] {
     now += OutputWatch::kLookInterval;
@@ -281,7 +284,7 @@ TEST(OutputWatchSink, AsksAtTheStartAndAfterEachReturnAndWarnsOnceAnAnswer) {
   // The server goes, and comes back with a stereo sink as its default.
   audio.deviceOpen = false;
   EXPECT_EQ(look(), OutputWatch::Change::Lost);
-  audio.sink = {"stereo", 2, "front-left,front-right", false};
+  audio.sink = {"sink", "stereo", 2, "front-left,front-right", false, ""};
   audio.deviceOpen = true;
   EXPECT_EQ(look(), OutputWatch::Change::Back);
   EXPECT_EQ(audio.asked, 2);
@@ -289,6 +292,34 @@ TEST(OutputWatchSink, AsksAtTheStartAndAfterEachReturnAndWarnsOnceAnAnswer) {
   EXPECT_EQ(watch.sinkWarning(), "sink stereo has 2 channels, not 7.1");
   EXPECT_EQ(look(), OutputWatch::Change::None);
   EXPECT_EQ(journal.startingWith(kSinkWarning).size(), 1u);
+}
+
+// Windows refuses eight channels on a device set to fewer speakers: the journal gives the
+// setting's fix beside the start-up box, and the warning names it too.
+TEST(OutputWatchSink, ADeviceWithoutSevenOneNamesItsFix) {
+  FakeJournal journal;
+  OutputWatch watch(journal);
+  ScriptedOutput audio;
+  const std::string fix = "set Sound > Playback > Configure > 7.1 Surround";
+  audio.sink = {"playback device", "Speakers", 2, "FL,FR", false, fix};
+
+  watch.refused(audio);
+  const auto refusal = journal.startingWith("audio output: the default playback device ");
+  ASSERT_EQ(refusal.size(), 1u);
+  EXPECT_EQ(refusal[0].priority, Priority::Error);
+  EXPECT_EQ(refusal[0].text,
+            "audio output: the default playback device Speakers has 2 channels (FL,FR), not the "
+            "eight speakers of 7.1, and refuses eight: " +
+                fix);
+
+  watch.opened(audio, {});
+  EXPECT_EQ(watch.look(audio, OutputWatch::Clock::time_point{} + OutputWatch::kLookInterval),
+            OutputWatch::Change::FewSpeakers);
+  EXPECT_EQ(watch.sinkWarning(), "playback device Speakers has 2 channels, not 7.1: " + fix);
+
+  audio.sink = {"playback device", "Speakers", 8, "FL,FR,FC,LFE,BL,BR,SL,SR", true, fix};
+  watch.refused(audio);
+  EXPECT_EQ(journal.startingWith("audio output: ").size(), 2u);
 }
 
 }  // namespace

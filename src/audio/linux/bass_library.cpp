@@ -1,39 +1,11 @@
-// What BassLibrary does on Linux alone: paths as they are, and the sound server asked for its
-// default sink's speakers.
-
-#include <thread>
+// What BassLibrary does on Linux alone: paths as they are.
 
 #include "audio/bass_library.h"
-#include "audio/linux/default_sink.h"
 
 namespace vardenkol {
 
-namespace {
-
-// A server that does not answer within this is taken as none; the next return asks again.
-constexpr std::chrono::seconds kSinkPatience(2);
-
-}  // namespace
-
 std::uint32_t BassLibrary::BASS_StreamCreateFile(const std::string& path, std::uint32_t flags) {
   return calls().streamCreateFile(0, path.c_str(), 0, 0, flags);
-}
-
-std::future<std::optional<SinkLayout>> BassLibrary::askSinkLayout() {
-  std::promise<std::optional<SinkLayout>> answer;
-  std::future<std::optional<SinkLayout>> future = answer.get_future();
-  // Detached, so that neither a later question nor the program's end waits for a server
-  // that does not answer.
-  std::thread([answer = std::move(answer)]() mutable {
-    const DefaultOutput output = FindDefaultOutput(kSinkPatience, false);
-    if (output.kind != DefaultOutput::Kind::SoundServer || !output.reached) {
-      answer.set_value(std::nullopt);
-      return;
-    }
-    answer.set_value(SinkLayout{output.name, static_cast<int>(output.positions.size()),
-                                JoinedPositions(output.positions), IsSevenOne(output.positions)});
-  }).detach();
-  return future;
 }
 
 }  // namespace vardenkol

@@ -1,4 +1,4 @@
-// What BassLibrary does on Windows alone: paths as UTF-16, and no sound server to ask.
+// What BassLibrary does on Windows alone: paths as UTF-16.
 
 #include "audio/bass_library.h"
 #include "text/windows/code_page.h"
@@ -9,11 +9,6 @@ std::uint32_t BassLibrary::BASS_StreamCreateFile(const std::string& path, std::u
   // As UTF-16, so that a path with any character reaches the file, whatever the code page.
   const std::wstring wide = Wide(path);
   return calls().streamCreateFile(0, wide.c_str(), 0, 0, flags | BASS_UNICODE);
-}
-
-// The library plays through WASAPI's default device.
-std::future<std::optional<SinkLayout>> BassLibrary::askSinkLayout() {
-  return AudioLibrary::askSinkLayout();
 }
 
 }  // namespace vardenkol

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <filesystem>
+
 #include "audio/shared_library.h"
 #include "text/windows/code_page.h"
 #include "text/windows/error_text.h"
@@ -10,7 +12,10 @@ namespace vardenkol {
 // Its own folder first, so that whatever the library loads in turn comes from beside it.
 SharedLibrary::SharedLibrary(const std::string& path)
     : handle_(LoadLibraryExW(Wide(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)) {
-  if (!handle_) fail(path + ": " + SystemErrorText(GetLastError()));
+  if (!handle_) {
+    const std::string name = Utf8(std::filesystem::path(Wide(path)).filename().wstring());
+    fail(path + ": " + SystemErrorText(GetLastError(), name));
+  }
 }
 
 SharedLibrary::~SharedLibrary() {

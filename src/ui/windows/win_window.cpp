@@ -8,6 +8,7 @@
 #include "ui/windows/colour_square.h"
 #include "ui/windows/control_ids.h"
 #include "ui/windows/dpi_scale.h"
+#include "ui/windows/name_end.h"
 
 namespace vardenkol {
 namespace {
@@ -145,6 +146,12 @@ void WinSpeakersWindow::placeControls(int dpi) {
   }
   for (const auto& [key, font] : fonts_) DeleteObject(font);
   fonts_ = std::move(fonts);
+  // What fits changes with the font's size.
+  for (int channel = 0; channel < kChannelCount; ++channel) {
+    if (openCaptions_.at(channel).empty()) continue;
+    SetWindowTextW(btnOpen_.at(channel),
+                   EndThatFits(btnOpen_.at(channel), openCaptions_.at(channel)).c_str());
+  }
   InvalidateRect(window_, nullptr, TRUE);
 }
 
@@ -216,7 +223,9 @@ void WinSpeakersWindow::runPosted() {
 }
 
 void WinSpeakersWindow::setOpenCaption(int channel, const std::string& caption) {
-  SetWindowTextW(btnOpen_.at(channel), Wide(caption).c_str());
+  openCaptions_.at(channel) = Wide(caption);
+  SetWindowTextW(btnOpen_.at(channel),
+                 EndThatFits(btnOpen_.at(channel), openCaptions_.at(channel)).c_str());
 }
 
 void WinSpeakersWindow::setSensorColour(int channel, Colour colour) {

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -68,6 +69,7 @@ class WinSpeakersWindow : public Window {
   WindowEvents events_;
   std::vector<HWND> controls_;  // in the order of the layout
   std::array<HWND, kChannelCount> btnOpen_{};
+  std::array<std::wstring, kChannelCount> openCaptions_;  // whole, however much of each shows
   std::array<HWND, kChannelCount> Sensor_{};
   HWND Status_ = nullptr;
   std::vector<HWND> seeThrough_;  // labels without a background of their own

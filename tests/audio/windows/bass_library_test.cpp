@@ -87,8 +87,14 @@ TEST_F(WindowsBassLibraryTest, RefusesACutOrMissingLibraryWithTheLoadersReason) 
   test_support::WriteBytes(cut, test_support::ReadBytes(folder_ / L"bass.dll").substr(0, 4096));
   const std::filesystem::path missing = folder_ / L"none.dll";
   const std::string prefix = "De audiobibliotheek kon niet worden geladen: ";
-  EXPECT_EQ(failureOfLoading(cut),
-            prefix + Utf8Of(cut) + ": " + vardenkol::SystemErrorText(ERROR_BAD_EXE_FORMAT));
+  // The loader's words name the file where the system's text has a place for it.
+  const std::string cutFailure = failureOfLoading(cut);
+  EXPECT_EQ(cutFailure, prefix + Utf8Of(cut) + ": " +
+                            vardenkol::SystemErrorText(ERROR_BAD_EXE_FORMAT, "cut.dll"));
+  EXPECT_EQ(cutFailure.find('%'), std::string::npos) << cutFailure;
+  const std::string withoutInsert = vardenkol::SystemErrorText(ERROR_BAD_EXE_FORMAT);
+  EXPECT_EQ(withoutInsert.find('%'), std::string::npos) << withoutInsert;
+  EXPECT_EQ(withoutInsert.find("  "), std::string::npos) << withoutInsert;
   EXPECT_EQ(failureOfLoading(missing),
             prefix + Utf8Of(missing) + ": " + vardenkol::SystemErrorText(ERROR_MOD_NOT_FOUND));
 }
