@@ -7,7 +7,8 @@
 namespace vardenkol::check {
 
 // One line of the installer's check: what was looked at, what was found, and, when it is
-// wrong, how to put it right: in words, and as commands that work pasted as they stand.
+// wrong, how to put it right: in words, and as commands that work pasted as they stand (in
+// a terminal on Debian, in a Command Prompt on Windows).
 struct Check {
   std::string subject;
   bool passed = false;
@@ -28,11 +29,12 @@ inline Check Failed(std::string subject, std::string found, std::string fix,
 // The entries of `folder`; those up to where it cannot be read, and no exception.
 std::vector<std::filesystem::path> FolderEntries(const std::filesystem::path& folder);
 
-// `text` as one word of a shell command line.
-std::string ShellWord(const std::string& text);
-// `command` run as root: through sudo where there is one, else through su.
-std::string AsRoot(const std::string& command);
-// A command that writes `line` as the whole of the root-owned file `path`.
-std::string WriteAsRoot(const std::string& line, const std::string& path);
+// Prints one line per check, each failed one with its fix and commands, then the verdict:
+// returns the exit status, 0 only when every check passed.
+int Report(const std::vector<Check>& checks);
+
+// bass.dll in the directory is a complete library, loads, and is the version the program
+// asks for; `fix` says how to put it back.
+Check LibraryCheck(const std::string& programDirectory, const std::string& fix);
 
 }  // namespace vardenkol::check

@@ -14,6 +14,7 @@
 
 #include "bass.h"
 #include "link/linux/port_refusal.h"
+#include "shell_words.h"
 
 namespace vardenkol::check {
 namespace {

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <optional>
 
-#include "audio/bass_library.h"
 #include "audio/sound_file_access.h"
 #include "config/linux/settings_file.h"
 #include "config/linux/settings_reader.h"
@@ -21,6 +20,7 @@
 #include "link/linux/com_port.h"
 #include "link/linux/port_refusal.h"
 #include "link_chain.h"
+#include "shell_words.h"
 
 namespace vardenkol::check {
 namespace {
@@ -175,32 +175,6 @@ Check DirectoryCheck(const std::string& programDirectory) {
                 programDirectory + " cannot be entered by " + user + ": " + error.message(),
                 "run the check as the user who runs the program, on the folder the program is "
                 "in (ls -ld shows who may enter each folder on the way)");
-}
-
-Check LibraryCheck(const std::string& programDirectory) {
-  const std::string path = InDirectory(programDirectory, "bass.dll");
-  const std::string subject = "audio library";
-  const std::string fix = "install the program again (cmake --install)";
-  std::error_code error;
-  const fs::file_status status = fs::symlink_status(path, error);
-  if (error && status.type() != fs::file_type::not_found) {
-    return Failed(subject, path + " cannot be looked at: " + error.message(), fix);
-  }
-  if (!fs::exists(status)) return Failed(subject, path + " is missing", fix);
-  try {
-    BassLibrary library;
-    library.load(path);
-    const std::uint32_t version = library.BASS_GetVersion();
-    if (version != BASS_VERSION) {
-      return Failed(subject,
-                    path + " is version " + std::to_string(version >> 16) + "." +
-                        std::to_string(version & 0xffff) + ", not 2.1",
-                    fix);
-    }
-  } catch (const std::exception& failure) {
-    return Failed(subject, path + " does not load: " + failure.what(), fix);
-  }
-  return Passed(subject, path + " loads, version 2.1");
 }
 
 Check PortCheck(const std::string& programDirectory) {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "check.h"
+#include "shell_words.h"
 
 namespace vardenkol::check {
 namespace {

@@ -13,8 +13,6 @@ namespace vardenkol::check {
 // The program directory is a folder this user may enter; the checks of what is in it go by
 // it.
 Check DirectoryCheck(const std::string& programDirectory);
-// bass.dll is a complete library, loads, and is the version the program asks for.
-Check LibraryCheck(const std::string& programDirectory);
 // com1 opens as the program opens it; otherwise the program's own reason and its fix.
 Check PortCheck(const std::string& programDirectory);
 

@@ -4,6 +4,7 @@
 
 #include "audio/linux/default_sink.h"
 #include "audio/linux/pulse_connection.h"
+#include "shell_words.h"
 
 namespace vardenkol::check {
 namespace {

@@ -5,6 +5,7 @@
 
 #include "link/linux/port_refusal.h"
 #include "link_chain.h"
+#include "shell_words.h"
 
 namespace vardenkol::check {
 

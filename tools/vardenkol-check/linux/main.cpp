@@ -34,16 +34,6 @@ std::filesystem::path OwnDirectory() {
 
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
-void Print(const Check& check) {
-  std::printf("%s %s: %s\n", check.passed ? "[ ok ]" : "[FAIL]", check.subject.c_str(),
-              check.found.c_str());
-  if (check.passed) return;
-  std::printf("         fix: %s\n", check.fix.c_str());
-  for (const std::string& command : check.commands) {
-    std::printf("         run: %s\n", command.c_str());
-  }
-}
-
 int Run(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
@@ -68,7 +58,8 @@ int Run(int argc, char** argv) {
   // What is in a directory this user cannot enter would only repeat that, with wrong fixes.
   checks.push_back(DirectoryCheck(directory));
   const bool entered = checks.back().passed;
-  if (entered) checks.push_back(LibraryCheck(directory));
+  if (entered)
+    checks.push_back(LibraryCheck(directory, "install the program again (cmake --install)"));
   if (entered) checks.push_back(PortCheck(directory));
   if (entered) checks.push_back(SaveFolderCheck(FindSaveFolder(directory)));
   checks.push_back(RealTimeCheck(FindRealTimeFacts()));
@@ -77,13 +68,7 @@ int Run(int argc, char** argv) {
     for (Check& sound : SoundChecks(directory)) checks.push_back(std::move(sound));
   }
 
-  bool allPassed = true;
-  for (const Check& check : checks) {
-    Print(check);
-    allPassed = allPassed && check.passed;
-  }
-  std::printf(allPassed ? "all checks passed\n" : "some checks failed\n");
-  return allPassed ? 0 : 1;
+  return Report(checks);
 }
 
 }  // namespace
