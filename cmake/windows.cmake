@@ -30,6 +30,7 @@ add_subdirectory(src/ui)
 add_subdirectory(src/journal)
 add_subdirectory(src/service)
 add_subdirectory(src/app)
+add_subdirectory(tools/vardenkol-check)
 
 include(CTest)
 if(BUILD_TESTING)

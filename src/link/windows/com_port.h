@@ -27,6 +27,8 @@ class WindowsComPort : public SerialPort {
   std::string input() override;
   void output(const std::string& bytes) override;
   std::string refusalReason() const override;
+  // The system's code behind the last refused open (GetLastError); 0 after one that worked.
+  unsigned long openError() const { return openError_; }
 
  private:
   void open();

@@ -47,27 +47,8 @@ constexpr double kSoundSeconds = 0.5;
 constexpr std::size_t kEndingSilence = e2e::kSinkRate / 10;
 const std::string kProgram = "vardenkol-audio-control.exe";
 
-// A UTF-8 text in the ANSI code page that wine gives the prefix (1252), for the characters
-// up to U+00FF that these tests use.
-std::string InAnsiCodePage(const std::string& utf8) {
-  std::string ansi;
-  for (std::size_t at = 0; at < utf8.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(utf8[at]);
-    if (byte < 0x80) {
-      ansi += utf8[at];
-    } else {
-      // Two bytes in UTF-8; 1252 holds these characters as their own number.
-      ansi += static_cast<char>(((byte & 0x03) << 6) | (utf8[++at] & 0x3F));
-    }
-  }
-  return ansi;
-}
-
-std::string WindowsPath(const fs::path& path) {
-  std::string windows = WineSession::windows_path(path);
-  std::replace(windows.begin(), windows.end(), '/', '\\');
-  return windows;
-}
+using test_windows::backslashed_path;
+using test_windows::in_ansi_code_page;
 
 std::string Unescaped(const std::string& text) {
   std::string plain;
@@ -93,7 +74,7 @@ class WindowsProgramDirectory {
   }
 
   const fs::path& path() const { return directory_.path(); }
-  std::string exe() const { return WindowsPath(path() / kProgram); }
+  std::string exe() const { return backslashed_path(path() / kProgram); }
   fs::path settings() const { return path() / "settings.dat"; }
 
   // The sound of channel i is `names[i]`; an empty name leaves the channel's file unmade.
@@ -105,7 +86,7 @@ class WindowsProgramDirectory {
       if (!names[channel].empty()) {
         e2e::WriteSound((path() / name).string(), static_cast<int>(channel), kSoundSeconds);
       }
-      bytes += "\"" + InAnsiCodePage(WindowsPath(path() / name)) + "\"\r\n";
+      bytes += "\"" + in_ansi_code_page(backslashed_path(path() / name)) + "\"\r\n";
     }
     test_support::WriteBytes(settings(), bytes);
     return bytes;
@@ -407,7 +388,7 @@ TEST_F(ProgramUnderWine, TheSaveWritesEachPathInTheAnsiCodePageAndTheNextStartLo
     names.push_back("kanaal" + std::to_string(channel + 1) + "-é.wav");
   names[3].clear();  // a stored sound that is gone: dropped, and saved as a space
   std::string expected = directory.writeSounds(names);
-  const std::string missing = InAnsiCodePage(WindowsPath(directory.path() / "missing.wav"));
+  const std::string missing = in_ansi_code_page(backslashed_path(directory.path() / "missing.wav"));
   expected.replace(expected.find(missing), missing.size(), " ");
   const std::string written = test_support::ReadBytes(directory.settings());
 
@@ -472,7 +453,7 @@ TEST_F(ProgramUnderWine, TheZipsProgramStartsAndItsTestRunWalksTheSpeakers) {
   const fs::path folder = unpacked.path() / "Vardenkol Audio Control";
 
   test_pulse::SinkRecording recording(*server);
-  ASSERT_NE(answerOf("start " + WindowsPath(folder / kProgram)).substr(0, 2), "0 ");
+  ASSERT_NE(answerOf("start " + backslashed_path(folder / kProgram)).substr(0, 2), "0 ");
   ASSERT_EQ(answerOf("window 30000"), "visible");
   EXPECT_EQ(text("btnOpen(0)"), "kanaal-1-voor-links.wav");
   EXPECT_EQ(text("btnOpen(7)"), "kanaal-8-zijkant-links.wav");

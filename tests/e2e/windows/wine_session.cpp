@@ -113,4 +113,24 @@ std::string WineSession::log() const {
   return text.str();
 }
 
+std::string backslashed_path(const std::filesystem::path& path) {
+  std::string windows = WineSession::windows_path(path);
+  for (char& c : windows) c = c == '/' ? '\\' : c;
+  return windows;
+}
+
+std::string in_ansi_code_page(const std::string& utf8) {
+  std::string ansi;
+  for (std::size_t at = 0; at < utf8.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(utf8[at]);
+    if (byte < 0x80) {
+      ansi += utf8[at];
+    } else {
+      // Two bytes in UTF-8; 1252 holds these characters as their own number.
+      ansi += static_cast<char>(((byte & 0x03) << 6) | (utf8[++at] & 0x3F));
+    }
+  }
+  return ansi;
+}
+
 }  // namespace test_windows

@@ -48,4 +48,10 @@ class WineSession {
   std::unique_ptr<test_support::ChildProcess> wine_;
 };
 
+// A Linux path as a Windows program's own texts write it, with backslashes.
+std::string backslashed_path(const std::filesystem::path& path);
+// A UTF-8 text in the ANSI code page that wine gives a prefix (1252), for the characters up to
+// U+00FF that the tests use: as settings.dat holds a path.
+std::string in_ansi_code_page(const std::string& utf8);
+
 }  // namespace test_windows

@@ -1,0 +1,167 @@
+// vardenkol-check.exe under wine, in a program folder of its own beside the program and
+// bass.dll, at a private PulseAudio server (its 7.1 null sink, or a stereo one made the
+// default) with a pseudo-terminal as COM1: a set-up with faults gets a failing line with its
+// fix for each, and the same folder put right passes. Each run makes a wine prefix of its own.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "file_bytes.h"
+#include "pulse_server.h"
+#include "raw_pseudo_terminal.h"
+#include "temporary_directory.h"
+#include "tones.h"
+#include "wine_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test_windows::backslashed_path;
+using test_windows::in_ansi_code_page;
+
+// Making a wine prefix takes about ten seconds, far more on a loaded machine.
+constexpr auto kRunPatience = 120s;
+
+struct CheckRun {
+  int status = -1;
+  std::string output;
+
+  // The line of the check of `subject`, and the fix and commands under it if it failed.
+  std::string linesOf(const std::string& subject) const {
+    std::istringstream lines(output);
+    std::string found;
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (found.empty()) {
+        if (line.find("] " + subject + ": ") == 5) found = line;
+      } else if (line.rfind("         ", 0) == 0) {
+        found += "\n" + line;
+      } else {
+        break;
+      }
+    }
+    return found;
+  }
+};
+
+class CheckUnderWine : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test_pulse::PulseServer::installed()) GTEST_SKIP() << "pulseaudio is not installed";
+    server_.emplace();
+    fs::copy_file(VARDENKOL_WINDOWS_CHECK, folder_.path() / "vardenkol-check.exe");
+    fs::copy_file(VARDENKOL_WINDOWS_PROGRAM, folder_.path() / "vardenkol-audio-control.exe");
+    fs::copy_file(VARDENKOL_WINDOWS_BASS_DLL, folder_.path() / "bass.dll");
+    std::string settings;
+    for (int channel = 0; channel < e2e::kChannels; ++channel) {
+      const fs::path sound = folder_.path() / ("kanaal" + std::to_string(channel + 1) + ".wav");
+      e2e::WriteSound(sound.string(), channel, 0.2);
+      settings += "\"" + in_ansi_code_page(backslashed_path(sound)) + "\"\r\n";
+    }
+    test_support::WriteBytes(folder_.path() / "settings.dat", settings);
+  }
+
+  void pactl(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {"pactl"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    test_support::ChildProcess child(command, server_->environment(), {});
+    ASSERT_EQ(child.stop(0, 10s), 0) << arguments.front();
+  }
+
+  // The check run from a batch file that runs `before` first, with COM1 as `com1`. The batch
+  // names the folder as %cd%, the folder it starts in: cmd reads a batch in the OEM code page,
+  // so it cannot name "één" itself, and takes a path with spaces after /c as two words.
+  CheckRun check(const std::string& com1, const std::string& before = {}) {
+    const fs::path batch = batches_.path() / "run-check.bat";
+    test_support::WriteBytes(
+        batch,
+        "@echo off\r\n" + before + "\r\n\"%cd%\\vardenkol-check.exe\"\r\nexit /b %errorlevel%\r\n");
+    const fs::path output = batches_.path() / "output";
+    test_support::ChildProcess wine(
+        {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", folder_.path().string(), VARDENKOL_WINE_RUN,
+         "--audio", "pulse", "--com1", com1, "cmd", "/c", backslashed_path(batch)},
+        server_->environment(), test_support::StandardStreams::loggedTo(output.string()));
+    CheckRun run;
+    run.status = wine.stop(0, kRunPatience);
+    run.output = test_support::ReadBytes(output);
+    return run;
+  }
+
+  std::optional<test_pulse::PulseServer> server_;
+  test_support::TemporaryDirectory folder_{"vardenkol check één"};
+  test_support::TemporaryDirectory batches_{"vardenkol-check-batch"};
+  pseudo_terminal::RawPseudoTerminal line_;
+};
+
+TEST_F(CheckUnderWine, FailsEachFaultWithItsFixThenPassesOnceThoseAreFixed) {
+  pactl({"load-module", "module-null-sink", "sink_name=stereo", "channels=2",
+         "channel_map=front-left,front-right"});
+  pactl({"set-default-sink", "stereo"});
+  const std::string whole = test_support::ReadBytes(folder_.path() / "bass.dll");
+  test_support::WriteBytes(folder_.path() / "bass.dll", whole.substr(0, 4096));
+
+  const CheckRun faulty = check("none");
+  if (faulty.status == 77) GTEST_SKIP() << "wine cannot run here: " << faulty.output;
+  EXPECT_EQ(faulty.status, 1) << faulty.output;
+  struct Fault {
+    const char* subject;
+    const char* found;
+    const char* fix;
+  };
+  for (const Fault& fault : {
+           Fault{"audio library", "does not load", "unpack the program's zip again"},
+           Fault{"playback device", "2 channels (FL,FR)", "choose 7.1 Surround"},
+           // Wine opens the first serial device of the machine in a missing COM1's place.
+           Fault{"port COM1", "serial port", "Device Manager"},
+           Fault{"start at login", "nothing starts", "shell:startup"},
+       }) {
+    const std::string lines = faulty.linesOf(fault.subject);
+    EXPECT_EQ(lines.rfind("[FAIL] ", 0), 0u) << fault.subject << "\n" << faulty.output;
+    EXPECT_NE(lines.find(fault.found), std::string::npos) << lines;
+    EXPECT_NE(lines.find("fix: "), std::string::npos) << lines;
+    EXPECT_NE(lines.find(fault.fix), std::string::npos) << lines;
+  }
+  EXPECT_EQ(faulty.output.find('%'), std::string::npos) << faulty.output;
+
+  // Put right: the whole library, the 7.1 sink, the line as COM1, and the start at login by
+  // the command that the failing line gives, pasted as it stands.
+  const std::string login = faulty.linesOf("start at login");
+  const auto run = login.find("run: ");
+  ASSERT_NE(run, std::string::npos) << login;
+  test_support::WriteBytes(folder_.path() / "bass.dll", whole);
+  pactl({"set-default-sink", test_pulse::sink_name});
+  std::string command = login.substr(run + 5);
+  const std::string folder = backslashed_path(folder_.path());
+  command.replace(command.find(folder), folder.size(), "%cd%");
+  const CheckRun good = check(line_.slavePath(), command + " >nul");
+  EXPECT_EQ(good.status, 0) << good.output;
+  EXPECT_NE(good.output.find("all checks passed"), std::string::npos) << good.output;
+  EXPECT_NE(good.linesOf("playback device").find("(FL,FR,FC,LFE,BL,BR,SL,SR)"), std::string::npos)
+      << good.output;
+  for (int channel = 1; channel <= e2e::kChannels; ++channel) {
+    EXPECT_EQ(good.linesOf("Kanaal " + std::to_string(channel)).rfind("[ ok ] ", 0), 0u)
+        << good.output;
+  }
+}
+
+TEST_F(CheckUnderWine, TellsItsUsage) {
+  const fs::path output = folder_.path() / "usage";
+  test_support::ChildProcess wine(
+      {VARDENKOL_WINE_RUN, (folder_.path() / "vardenkol-check.exe").string(), "--help"},
+      server_->environment(), test_support::StandardStreams::loggedTo(output.string()));
+  const int status = wine.stop(0, kRunPatience);
+  if (status == 77) GTEST_SKIP() << "wine cannot run here";
+  EXPECT_EQ(status, 0);
+  const std::string usage = test_support::ReadBytes(output);
+  EXPECT_EQ(usage.rfind("usage: vardenkol-check.exe [PROGRAM-FOLDER]\r\n", 0), 0u) << usage;
+}
+
+}  // namespace
