@@ -16,8 +16,8 @@ std::wstring EndThatFits(HWND control, const std::wstring& text) {
       SelectObject(context, font != nullptr ? font : GetStockObject(SYSTEM_FONT));
   TEXTMETRICW metrics{};
   GetTextMetricsW(context, &metrics);
-  // A button keeps its edge and the focus rectangle's room clear of the text on each side.
-  const LONG room = client.right - 2 * (GetSystemMetrics(SM_CXEDGE) + metrics.tmAveCharWidth);
+  // A button keeps its edge and its focus rectangle clear of the text on each side.
+  const LONG room = client.right - 2 * (GetSystemMetrics(SM_CXEDGE) + 2);
   const auto width = [&](const std::wstring& shown) {
     SIZE size{};
     GetTextExtentPoint32W(context, shown.c_str(), static_cast<int>(shown.size()), &size);

@@ -1,7 +1,10 @@
 // vardenkol-check.exe under wine, in a program folder of its own beside the program and
 // bass.dll, at a private PulseAudio server (its 7.1 null sink, or a stereo one made the
 // default) with a pseudo-terminal as COM1: a set-up with faults gets a failing line with its
-// fix for each, and the same folder put right passes. Each run makes a wine prefix of its own.
+// fix for each, and the same folder put right passes. The program itself on the stereo device
+// journals the same fix. Each run makes a wine prefix of its own.
+
+#include <signal.h>
 
 #include <gtest/gtest.h>
 
@@ -12,12 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "box_driver.h"
 #include "child_process.h"
 #include "file_bytes.h"
 #include "pulse_server.h"
 #include "raw_pseudo_terminal.h"
 #include "temporary_directory.h"
 #include "tones.h"
+#include "wait_until.h"
 #include "wine_session.h"
 
 namespace {
@@ -69,6 +74,12 @@ class CheckUnderWine : public testing::Test {
     test_support::WriteBytes(folder_.path() / "settings.dat", settings);
   }
 
+  void makeStereoTheDefault() {
+    pactl({"load-module", "module-null-sink", "sink_name=stereo", "channels=2",
+           "channel_map=front-left,front-right"});
+    pactl({"set-default-sink", "stereo"});
+  }
+
   void pactl(const std::vector<std::string>& arguments) {
     std::vector<std::string> command = {"pactl"};
     command.insert(command.end(), arguments.begin(), arguments.end());
@@ -102,9 +113,7 @@ class CheckUnderWine : public testing::Test {
 };
 
 TEST_F(CheckUnderWine, FailsEachFaultWithItsFixThenPassesOnceThoseAreFixed) {
-  pactl({"load-module", "module-null-sink", "sink_name=stereo", "channels=2",
-         "channel_map=front-left,front-right"});
-  pactl({"set-default-sink", "stereo"});
+  makeStereoTheDefault();
   const std::string whole = test_support::ReadBytes(folder_.path() / "bass.dll");
   test_support::WriteBytes(folder_.path() / "bass.dll", whole.substr(0, 4096));
 
@@ -150,6 +159,34 @@ TEST_F(CheckUnderWine, FailsEachFaultWithItsFixThenPassesOnceThoseAreFixed) {
     EXPECT_EQ(good.linesOf("Kanaal " + std::to_string(channel)).rfind("[ ok ] ", 0), 0u)
         << good.output;
   }
+}
+
+// Wine mixes the eight channels into the two (real Windows refuses them): the journal, on the
+// program's standard error here, names the speaker setting to change.
+TEST_F(CheckUnderWine, TheProgramWarnsOfAStereoDeviceWithWindowsFix) {
+  makeStereoTheDefault();
+  const e2e::BoxDriver box(batches_.path(), 0ms);
+  const fs::path journal = batches_.path() / "journal";
+  test_support::ChildProcess wine(
+      {VARDENKOL_WINE_RUN, "--audio", "pulse", "--display", "--com1", box.linePath(),
+       (folder_.path() / "vardenkol-audio-control.exe").string()},
+      server_->environment(), {"/dev/null", journal.string(), journal.string()});
+  const std::string warning =
+      "audio output: the default playback device PulseAudio has 2 channels (FL,FR), not the "
+      "eight speakers of 7.1: the eight channels are mixed into these: set Sound > Playback > "
+      "Configure > 7.1 Surround";
+  // Until the warning, or the end of a program that cannot run.
+  (void)test_support::WaitUntil(
+      [&] {
+        return test_support::ReadBytes(journal).find(warning) != std::string::npos ||
+               !wine.running();
+      },
+      kRunPatience, 100ms);
+  // wine-run ends the program with its prefix.
+  const int status = wine.stop(SIGTERM, 60s);
+  if (status == 77) GTEST_SKIP() << "wine cannot run here";
+  EXPECT_NE(test_support::ReadBytes(journal).find(warning), std::string::npos)
+      << test_support::ReadBytes(journal);
 }
 
 TEST_F(CheckUnderWine, TellsItsUsage) {

@@ -50,6 +50,15 @@ const std::string kProgram = "vardenkol-audio-control.exe";
 using test_windows::backslashed_path;
 using test_windows::in_ansi_code_page;
 
+// An open button's caption: the whole name, or where the button is too narrow for it, its end
+// after an ellipsis, which tells the channels' sounds apart.
+bool ShowsName(const std::string& caption, const std::string& name) {
+  const std::string ellipsis = "\u2026";
+  if (caption == name) return true;
+  const std::string end = caption.substr(std::min(caption.size(), ellipsis.size()));
+  return caption.starts_with(ellipsis) && end.size() * 4 >= name.size() * 3 && name.ends_with(end);
+}
+
 std::string Unescaped(const std::string& text) {
   std::string plain;
   for (std::size_t at = 0; at < text.size(); ++at) {
@@ -404,7 +413,8 @@ TEST_F(ProgramUnderWine, TheSaveWritesEachPathInTheAnsiCodePageAndTheNextStartLo
   for (int channel = 0; channel < e2e::kChannels; ++channel) {
     const std::string caption = channel == 3 ? "Open nieuw geluid..." : names[channel];
     EXPECT_TRUE(test_support::WaitUntil(
-        [&] { return text("btnOpen(" + std::to_string(channel) + ")") == caption; }, 10s, 20ms))
+        [&] { return ShowsName(text("btnOpen(" + std::to_string(channel) + ")"), caption); }, 10s,
+        20ms))
         << caption;
   }
 }
@@ -455,8 +465,10 @@ TEST_F(ProgramUnderWine, TheZipsProgramStartsAndItsTestRunWalksTheSpeakers) {
   test_pulse::SinkRecording recording(*server);
   ASSERT_NE(answerOf("start " + backslashed_path(folder / kProgram)).substr(0, 2), "0 ");
   ASSERT_EQ(answerOf("window 30000"), "visible");
-  EXPECT_EQ(text("btnOpen(0)"), "kanaal-1-voor-links.wav");
-  EXPECT_EQ(text("btnOpen(7)"), "kanaal-8-zijkant-links.wav");
+  EXPECT_PRED2(ShowsName, text("btnOpen(0)"), "kanaal-1-voor-links.wav");
+  // Too long for its button under wine's font: shown by its end.
+  EXPECT_PRED2(ShowsName, text("btnOpen(7)"), "kanaal-8-zijkant-links.wav");
+  EXPECT_NE(text("btnOpen(7)"), "kanaal-8-zijkant-links.wav");
 
   const std::vector<std::size_t> speakers = e2e::SpeakersFirstHeard(recording, 60s, kEndingSilence);
   ASSERT_EQ(speakers.size(), static_cast<std::size_t>(e2e::kChannels)) << "speakers heard";

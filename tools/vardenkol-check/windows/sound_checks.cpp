@@ -4,6 +4,8 @@
 // After windows.h, for sf_wchar_open's types.
 #include <sndfile.h>
 
+#include <filesystem>
+
 #include "audio/sound_file_access.h"
 #include "config/windows/settings_file.h"
 #include "core/file_names.h"
@@ -31,6 +33,10 @@ std::vector<Check> SoundChecks(const std::string& programDirectory) {
         settingsPath + " cannot be read" + (unreadable.empty() ? "" : ": " + unreadable),
         "delete it, then choose the sounds again in the program and press " + std::string(kSave))};
   }
+  // A sound named relative to the folder is read from it, as the program makes it its current
+  // folder (the zip's speaker-check sounds are).
+  std::error_code error;
+  std::filesystem::current_path(PathOf(programDirectory), error);
   std::vector<Check> checks = {Passed(
       "settings", settingsPath + ", " + std::to_string(fields->size()) + " channel line(s)")};
   for (std::size_t channel = 0; channel < fields->size(); ++channel) {
