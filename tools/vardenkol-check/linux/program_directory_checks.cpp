@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <sndfile.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -21,6 +20,7 @@
 #include "link/linux/port_refusal.h"
 #include "link_chain.h"
 #include "shell_words.h"
+#include "sound_file_check.h"
 
 namespace vardenkol::check {
 namespace {
@@ -306,22 +306,7 @@ std::vector<Check> SoundChecks(const std::string& programDirectory) {
     }
     // The program reads a relative path from its own directory, its current one.
     const std::string path = (fs::path(programDirectory) / stored).string();
-    const std::string fix =
-        "choose another sound for " + subject + " and press \"Instellingen opslaan\"";
-    if (const std::string why = WhySoundFileUnreadable(path); !why.empty()) {
-      checks.push_back(Failed(subject, path + ": " + why, fix));
-      continue;
-    }
-    SF_INFO info{};
-    SNDFILE* sound = sf_open(path.c_str(), SFM_READ, &info);
-    if (sound == nullptr) {
-      checks.push_back(Failed(subject, path + " is not a sound: " + sf_strerror(nullptr), fix));
-      continue;
-    }
-    sf_close(sound);
-    checks.push_back(Passed(subject, path + ", " + std::to_string(info.channels) +
-                                         " channel(s) at " + std::to_string(info.samplerate) +
-                                         " Hz"));
+    checks.push_back(SoundFileCheck(subject, path));
   }
   return checks;
 }

@@ -1,15 +1,11 @@
 #include "sound_checks.h"
 
-#include <windows.h>
-// After windows.h, for sf_wchar_open's types.
-#include <sndfile.h>
-
 #include <filesystem>
 
 #include "audio/sound_file_access.h"
 #include "config/windows/settings_file.h"
 #include "core/file_names.h"
-#include "text/windows/code_page.h"
+#include "sound_file_check.h"
 
 namespace vardenkol::check {
 namespace {
@@ -46,22 +42,7 @@ std::vector<Check> SoundChecks(const std::string& programDirectory) {
       checks.push_back(Passed(subject, "no sound chosen"));
       continue;
     }
-    const std::string fix =
-        "choose another sound for " + subject + " and press " + std::string(kSave);
-    if (const std::string why = WhySoundFileUnreadable(path); !why.empty()) {
-      checks.push_back(Failed(subject, path + ": " + why, fix));
-      continue;
-    }
-    SF_INFO info{};
-    SNDFILE* sound = sf_wchar_open(Wide(path).c_str(), SFM_READ, &info);
-    if (sound == nullptr) {
-      checks.push_back(Failed(subject, path + " is not a sound: " + sf_strerror(nullptr), fix));
-      continue;
-    }
-    sf_close(sound);
-    checks.push_back(Passed(subject, path + ", " + std::to_string(info.channels) +
-                                         " channel(s) at " + std::to_string(info.samplerate) +
-                                         " Hz"));
+    checks.push_back(SoundFileCheck(subject, path));
   }
   return checks;
 }
