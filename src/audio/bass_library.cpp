@@ -1,5 +1,6 @@
 #include "audio/bass_library.h"
 
+#include "audio/seven_one_fix.h"
 #include "audio/sound_file_access.h"
 #include "core/failure.h"
 
@@ -88,7 +89,8 @@ std::optional<OutputReport> BassLibrary::outputReport() {
                       report.sink_seven_one != 0,
                       report.sink_default != 0,
                       report.device_period_frames,
-                      report.smallest_period != 0};
+                      report.smallest_period != 0,
+                      SevenOneFix()};
 }
 
 std::string BassLibrary::whyFileRefused(const std::string& path) {

@@ -30,6 +30,8 @@ struct OutputReport {
   // smallest the system's engine offers.
   std::uint32_t devicePeriodFrames = 0;
   bool smallestPeriod = false;
+  // The system's own words for giving a sink the 7.1 speakers, where they are short.
+  std::string sevenOneFix;
 };
 
 // Where the library's output ends up: a sound server's sink, which takes eight channels

@@ -112,11 +112,13 @@ bool OutputWatch::tellSink(const OutputReport& report) {
   sinkToldSevenOne_ = report.sinkSevenOne;
   sinkToldDefault_ = report.sinkDefault;
   if (!report.sinkSevenOne) {
+    const std::string fix = report.sevenOneFix.empty() ? "" : ": " + report.sevenOneFix;
     journal_.write(Priority::Warning,
                    "audio output: the sound plays on the sound server's sink " + report.sink +
                        ", which lacks the 7.1 speakers: the server mixes the eight channels "
-                       "into its own; back on a 7.1 sink as soon as one is there");
-    sinkWarning_ = "sink " + report.sink + " lacks the 7.1 speakers";
+                       "into its own; back on a 7.1 sink as soon as one is there" +
+                       fix);
+    sinkWarning_ = "sink " + report.sink + " lacks the 7.1 speakers" + fix;
     return true;
   }
   if (back) {

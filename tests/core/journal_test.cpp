@@ -418,6 +418,17 @@ TEST(OutputWatch, FollowsTheSinkTheOutputIsMovedTo) {
               step.newLines);
   }
   EXPECT_EQ(watch.sinkWarning(), "sink stereo lacks the 7.1 speakers");
+
+  // Where the system has short words for the fix (Windows's speaker setting), both name them.
+  const std::string fix = "set Sound > Playback > Configure > 7.1 Surround";
+  audio.report.sevenOneFix = fix;
+  audio.report.sink = "stereo";
+  audio.report.sinkSevenOne = false;
+  now += 1s;
+  EXPECT_EQ(watch.look(audio, now), OutputWatch::Change::FewSpeakers);
+  EXPECT_TRUE(journal.lines.back().text.ends_with("as soon as one is there: " + fix))
+      << journal.lines.back().text;
+  EXPECT_EQ(watch.sinkWarning(), "sink stereo lacks the 7.1 speakers: " + fix);
 }
 
 TEST(OutputWatch, TellsTheDevicePeriodWhereTheLibraryKnowsIt) {

@@ -2,6 +2,7 @@
 
 #include "audio/bass_library.h"
 #include "audio/linux/default_sink.h"
+#include "audio/seven_one_fix.h"
 
 namespace vardenkol {
 namespace {
@@ -10,6 +11,11 @@ namespace {
 constexpr std::chrono::seconds kSinkPatience(2);
 
 }  // namespace
+
+// A card's 7.1 profile has a name of the card's own: vardenkol-check names it.
+std::string SevenOneFix() {
+  return {};
+}
 
 std::future<std::optional<SinkLayout>> BassLibrary::askSinkLayout() {
   std::promise<std::optional<SinkLayout>> answer;
@@ -24,7 +30,7 @@ std::future<std::optional<SinkLayout>> BassLibrary::askSinkLayout() {
     }
     answer.set_value(SinkLayout{"sink", output.name, static_cast<int>(output.positions.size()),
                                 JoinedPositions(output.positions), IsSevenOne(output.positions),
-                                ""});
+                                SevenOneFix()});
   }).detach();
   return future;
 }

@@ -83,34 +83,16 @@ std::string NameOf(IMMDevice* device) {
   return name;
 }
 
-}  // namespace
-
-DefaultEndpoint FindDefaultEndpoint() {
-  DefaultEndpoint endpoint;
-  const ComHere com;
-  if (!com.usable()) {
-    endpoint.error = "COM cannot start on this thread";
-    return endpoint;
-  }
-  Held<IMMDeviceEnumerator> enumerator;
-  if (FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
-                              __uuidof(IMMDeviceEnumerator),
-                              reinterpret_cast<void**>(&enumerator.object)))) {
-    endpoint.error = "the Windows Audio service does not answer";
-    return endpoint;
-  }
-  Held<IMMDevice> device;
-  if (FAILED(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, &device.object))) {
-    endpoint.error = "Windows has no default playback device";
-    return endpoint;
-  }
-  endpoint.name = NameOf(device.object);
+// The endpoint's name and the speakers of its shared mix format.
+PlaybackEndpoint Described(IMMDevice* device) {
+  PlaybackEndpoint endpoint;
+  endpoint.name = NameOf(device);
   Held<IAudioClient> client;
   WAVEFORMATEX* mix = nullptr;
   if (FAILED(device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr,
                               reinterpret_cast<void**>(&client.object))) ||
       FAILED(client->GetMixFormat(&mix))) {
-    endpoint.error = "the default playback device " + endpoint.name + " does not open";
+    endpoint.error = "the playback device " + endpoint.name + " does not open";
     return endpoint;
   }
   endpoint.found = true;
@@ -122,11 +104,59 @@ DefaultEndpoint FindDefaultEndpoint() {
   return endpoint;
 }
 
-bool IsSevenOneSurround(const DefaultEndpoint& endpoint) {
+// Nothing where the Windows Audio service does not answer.
+bool MakeEnumerator(Held<IMMDeviceEnumerator>& enumerator) {
+  return SUCCEEDED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
+                                    __uuidof(IMMDeviceEnumerator),
+                                    reinterpret_cast<void**>(&enumerator.object)));
+}
+
+PlaybackEndpoint Unfound(std::string why) {
+  PlaybackEndpoint none;
+  none.error = std::move(why);
+  return none;
+}
+
+}  // namespace
+
+PlaybackEndpoint FindDefaultEndpoint() {
+  const ComHere com;
+  Held<IMMDeviceEnumerator> enumerator;
+  if (!com.usable() || !MakeEnumerator(enumerator)) {
+    return Unfound("the Windows Audio service does not answer");
+  }
+  Held<IMMDevice> device;
+  if (FAILED(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, &device.object))) {
+    return Unfound("Windows has no default playback device");
+  }
+  return Described(device.object);
+}
+
+std::vector<PlaybackEndpoint> FindActiveEndpoints() {
+  std::vector<PlaybackEndpoint> endpoints;
+  const ComHere com;
+  Held<IMMDeviceEnumerator> enumerator;
+  Held<IMMDeviceCollection> devices;
+  UINT count = 0;
+  if (!com.usable() || !MakeEnumerator(enumerator) ||
+      FAILED(enumerator->EnumAudioEndpoints(eRender, DEVICE_STATE_ACTIVE, &devices.object)) ||
+      FAILED(devices->GetCount(&count))) {
+    return endpoints;
+  }
+  for (UINT index = 0; index < count; ++index) {
+    Held<IMMDevice> device;
+    if (SUCCEEDED(devices->Item(index, &device.object))) {
+      endpoints.push_back(Described(device.object));
+    }
+  }
+  return endpoints;
+}
+
+bool IsSevenOneSurround(const PlaybackEndpoint& endpoint) {
   return endpoint.found && endpoint.channels == 8 && endpoint.channelMask == kSevenOneSurround;
 }
 
-std::string SpeakerNames(const DefaultEndpoint& endpoint) {
+std::string SpeakerNames(const PlaybackEndpoint& endpoint) {
   std::string names;
   for (const SpeakerName& speaker : kSpeakerNames) {
     if ((endpoint.channelMask & speaker.bit) == 0) continue;

@@ -74,16 +74,30 @@ class CheckUnderWine : public testing::Test {
     test_support::WriteBytes(folder_.path() / "settings.dat", settings);
   }
 
-  void makeStereoTheDefault() {
-    pactl({"load-module", "module-null-sink", "sink_name=stereo", "channels=2",
-           "channel_map=front-left,front-right"});
-    pactl({"set-default-sink", "stereo"});
+  // A PC whose one playback device is set to stereo: the 7.1 sink goes, a stereo one is the
+  // default.
+  void leaveOnlyStereo() {
+    server_->add_stereo_sink("stereo");
+    server_->set_default_sink("stereo");
+    const fs::path modules = batches_.path() / "modules";
+    pactl({"list", "short", "modules"}, modules.string());
+    std::istringstream lines(test_support::ReadBytes(modules));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("sink_name=" + test_pulse::sink_name + " ") != std::string::npos) {
+        pactl({"unload-module", line.substr(0, line.find('\t'))});
+      }
+    }
+  }
+  // The 7.1 sink back beside the stereo default, as a second card would be.
+  void bringBackSevenOne() {
+    pactl({"load-module", "module-null-sink", "sink_name=" + test_pulse::sink_name, "channels=8",
+           "rate=48000", "format=float32le", "channel_map=" + test_pulse::joined_sink_channels()});
   }
 
-  void pactl(const std::vector<std::string>& arguments) {
+  void pactl(const std::vector<std::string>& arguments, const std::string& output = "/dev/null") {
     std::vector<std::string> command = {"pactl"};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    test_support::ChildProcess child(command, server_->environment(), {});
+    test_support::ChildProcess child(command, server_->environment(), {"/dev/null", output, ""});
     ASSERT_EQ(child.stop(0, 10s), 0) << arguments.front();
   }
 
@@ -113,7 +127,7 @@ class CheckUnderWine : public testing::Test {
 };
 
 TEST_F(CheckUnderWine, FailsEachFaultWithItsFixThenPassesOnceThoseAreFixed) {
-  makeStereoTheDefault();
+  leaveOnlyStereo();
   const std::string whole = test_support::ReadBytes(folder_.path() / "bass.dll");
   test_support::WriteBytes(folder_.path() / "bass.dll", whole.substr(0, 4096));
 
@@ -140,21 +154,23 @@ TEST_F(CheckUnderWine, FailsEachFaultWithItsFixThenPassesOnceThoseAreFixed) {
   }
   EXPECT_EQ(faulty.output.find('%'), std::string::npos) << faulty.output;
 
-  // Put right: the whole library, the 7.1 sink, the line as COM1, and the start at login by
+  // Put right: the whole library, a 7.1 sink, the line as COM1, and the start at login by
   // the command that the failing line gives, pasted as it stands.
   const std::string login = faulty.linesOf("start at login");
   const auto run = login.find("run: ");
   ASSERT_NE(run, std::string::npos) << login;
   test_support::WriteBytes(folder_.path() / "bass.dll", whole);
-  pactl({"set-default-sink", test_pulse::sink_name});
+  bringBackSevenOne();
   std::string command = login.substr(run + 5);
   const std::string folder = backslashed_path(folder_.path());
   command.replace(command.find(folder), folder.size(), "%cd%");
   const CheckRun good = check(line_.slavePath(), command + " >nul");
   EXPECT_EQ(good.status, 0) << good.output;
   EXPECT_NE(good.output.find("all checks passed"), std::string::npos) << good.output;
-  EXPECT_NE(good.linesOf("playback device").find("(FL,FR,FC,LFE,BL,BR,SL,SR)"), std::string::npos)
-      << good.output;
+  // The program plays on the 7.1 device, as the library chooses it over the stereo default.
+  const std::string device = good.linesOf("playback device");
+  EXPECT_NE(device.find("the program plays on "), std::string::npos) << device;
+  EXPECT_NE(device.find("8 channels (FL,FR,FC,LFE,BL,BR,SL,SR)"), std::string::npos) << device;
   for (int channel = 1; channel <= e2e::kChannels; ++channel) {
     EXPECT_EQ(good.linesOf("Kanaal " + std::to_string(channel)).rfind("[ ok ] ", 0), 0u)
         << good.output;
@@ -164,29 +180,30 @@ TEST_F(CheckUnderWine, FailsEachFaultWithItsFixThenPassesOnceThoseAreFixed) {
 // Wine mixes the eight channels into the two (real Windows refuses them): the journal, on the
 // program's standard error here, names the speaker setting to change.
 TEST_F(CheckUnderWine, TheProgramWarnsOfAStereoDeviceWithWindowsFix) {
-  makeStereoTheDefault();
+  leaveOnlyStereo();
   const e2e::BoxDriver box(batches_.path(), 0ms);
   const fs::path journal = batches_.path() / "journal";
   test_support::ChildProcess wine(
       {VARDENKOL_WINE_RUN, "--audio", "pulse", "--display", "--com1", box.linePath(),
        (folder_.path() / "vardenkol-audio-control.exe").string()},
       server_->environment(), {"/dev/null", journal.string(), journal.string()});
-  const std::string warning =
-      "audio output: the default playback device PulseAudio has 2 channels (FL,FR), not the "
-      "eight speakers of 7.1: the eight channels are mixed into these: set Sound > Playback > "
-      "Configure > 7.1 Surround";
+  const std::string fix = ": set Sound > Playback > Configure > 7.1 Surround";
+  const auto warning = [&] {
+    const std::string lines = test_support::ReadBytes(journal);
+    const auto end = lines.find(fix);
+    if (end == std::string::npos) return std::string();
+    const auto start = lines.rfind('\n', end);
+    return lines.substr(start == std::string::npos ? 0 : start + 1, end + fix.size() - start);
+  };
   // Until the warning, or the end of a program that cannot run.
-  (void)test_support::WaitUntil(
-      [&] {
-        return test_support::ReadBytes(journal).find(warning) != std::string::npos ||
-               !wine.running();
-      },
-      kRunPatience, 100ms);
+  (void)test_support::WaitUntil([&] { return !warning().empty() || !wine.running(); }, kRunPatience,
+                                100ms);
   // wine-run ends the program with its prefix.
   const int status = wine.stop(SIGTERM, 60s);
   if (status == 77) GTEST_SKIP() << "wine cannot run here";
-  EXPECT_NE(test_support::ReadBytes(journal).find(warning), std::string::npos)
+  EXPECT_NE(warning().find("audio output: "), std::string::npos)
       << test_support::ReadBytes(journal);
+  EXPECT_NE(warning().find("lacks the 7.1 speakers"), std::string::npos) << warning();
 }
 
 TEST_F(CheckUnderWine, TellsItsUsage) {

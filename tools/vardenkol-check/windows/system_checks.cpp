@@ -89,21 +89,32 @@ std::string PowerShellText(const std::string& text) {
 
 Check SpeakerCheck() {
   const std::string subject = "playback device";
-  const DefaultEndpoint endpoint = FindDefaultEndpoint();
+  const PlaybackEndpoint endpoint = FindDefaultEndpoint();
   if (!endpoint.found) {
     return Failed(subject, endpoint.error,
                   "connect the 7.1 sound card; then in Control Panel > Sound > Playback select "
                   "it and press Set Default",
                   {"control mmsys.cpl"});
   }
-  const std::string found = endpoint.name + ", " + std::to_string(endpoint.channels) +
-                            " channels (" + SpeakerNames(endpoint) + ")";
-  if (IsSevenOneSurround(endpoint))
-    return Passed(subject, found + ": one speaker for each channel");
+  const auto described = [](const PlaybackEndpoint& device) {
+    return device.name + ", " + std::to_string(device.channels) + " channels (" +
+           SpeakerNames(device) + ")";
+  };
+  if (IsSevenOneSurround(endpoint)) {
+    return Passed(subject, described(endpoint) + ": one speaker for each channel");
+  }
+  // As the library does: a device with the 7.1 speakers over a default without them.
+  for (const PlaybackEndpoint& other : FindActiveEndpoints()) {
+    if (IsSevenOneSurround(other)) {
+      return Passed(subject, "the program plays on " + described(other) +
+                                 ", as the default device " + endpoint.name +
+                                 " lacks the 7.1 speakers");
+    }
+  }
   return Failed(subject,
-                found +
-                    ": not the speakers of 7.1 Surround, so Windows refuses the eight "
-                    "channels or mixes them into these",
+                described(endpoint) +
+                    ": not the speakers of 7.1 Surround, and no device has them, so Windows "
+                    "refuses the eight channels or mixes them into these",
                 SevenOneSurroundFix(endpoint.name), {"control mmsys.cpl"});
 }
 
