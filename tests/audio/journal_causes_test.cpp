@@ -30,6 +30,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kSinkWarning = "audio output: the default sink ";
+// The output plays on a sink of its choosing: the one it is on is told.
+constexpr const char* kPlayedSinkWarning =
+    "audio output: the sound plays on the sound server's sink ";
 
 class OnAServer : public ControllerTest {
  protected:
@@ -209,21 +212,26 @@ TEST_F(OnAServer, ASevenOneSinkGetsNoWarning) {
     real.Timer1_Timer();
   }
   EXPECT_TRUE(journal.startingWith(kSinkWarning).empty());
+  EXPECT_TRUE(journal.startingWith(kPlayedSinkWarning).empty());
 }
 
+// The output takes a 7.1 sink over a stereo default: only a server with no 7.1 sink left is
+// warned of.
 TEST_F(OnAServer, AStereoSinkIsWarnedOfInTheJournalAndTheStatusLine) {
+  pactl({"unload-module", "module-null-sink"});
   pactl({"load-module", "module-null-sink", "sink_name=stereo", "channels=2",
          "channel_map=front-left,front-right"});
   pactl({"set-default-sink", "stereo"});
   ASSERT_NO_FATAL_FAILURE(start());
-  ASSERT_TRUE(tickUntil([&] { return !journal.startingWith(kSinkWarning).empty(); }));
-  const auto warning = journal.startingWith(kSinkWarning);
+  ASSERT_TRUE(tickUntil([&] { return !journal.startingWith(kPlayedSinkWarning).empty(); }));
+  const auto warning = journal.startingWith(kPlayedSinkWarning);
   ASSERT_EQ(warning.size(), 1u);
   EXPECT_EQ(warning[0].priority, Priority::Warning);
-  EXPECT_EQ(warning[0].text, std::string(kSinkWarning) +
-                                 "stereo has 2 channels (front-left,front-right), not the eight "
-                                 "speakers of 7.1: the eight channels are mixed into these");
-  EXPECT_NE(journal.status.find("sink stereo has 2 channels, not 7.1"), std::string::npos)
+  EXPECT_EQ(warning[0].text, std::string(kPlayedSinkWarning) +
+                                 "stereo, which lacks the 7.1 speakers: the server mixes the "
+                                 "eight channels into its own; back on a 7.1 sink as soon as one "
+                                 "is there");
+  EXPECT_NE(journal.status.find("sink stereo lacks the 7.1 speakers"), std::string::npos)
       << journal.status;
 }
 
