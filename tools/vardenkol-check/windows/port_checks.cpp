@@ -155,16 +155,20 @@ Check PortCheck() {
                       "close the program that holds COM1 (a terminal program, or software of "
                       "the adapter or of a phone), then run this check again");
       case ERROR_FILE_NOT_FOUND:
-      case ERROR_PATH_NOT_FOUND:
-        return Failed(subject, "Windows has no COM1; " + PortsFound(SerialPorts()),
-                      MakeComOneFix(SerialPorts()), {"devmgmt.msc"});
-      default:
+      case ERROR_PATH_NOT_FOUND: {
+        const std::vector<SerialPortName> ports = SerialPorts();
+        return Failed(subject, "Windows has no COM1; " + PortsFound(ports), MakeComOneFix(ports),
+                      {"devmgmt.msc"});
+      }
+      default: {
         // A COM1 that is no serial port, or one that refuses the line (a built-in port
         // without its chip, a broken adapter).
-        return Failed(subject, found + "; " + PortsFound(SerialPorts()),
-                      "if COM1 is not the interface's adapter, " + MakeComOneFix(SerialPorts()) +
+        const std::vector<SerialPortName> ports = SerialPorts();
+        return Failed(subject, found + "; " + PortsFound(ports),
+                      "if COM1 is not the interface's adapter, " + MakeComOneFix(ports) +
                           "; if it is, unplug it and plug it in again",
                       {"devmgmt.msc"});
+      }
     }
   }
 }
