@@ -142,6 +142,7 @@ Section
   !insertmacro EndRunningProgram
   File "${STAGE}\${EXE}"
   File "${STAGE}\bass.dll"
+  File "${STAGE}\vardenkol-check.exe"
   SetOutPath "$INSTDIR\speaker-check"
   File "${STAGE}\speaker-check\kanaal-*.wav"
   SetOutPath "$INSTDIR"
@@ -176,6 +177,7 @@ Section Uninstall
   !insertmacro EndRunningProgram
   Delete "$INSTDIR\${EXE}"
   Delete "$INSTDIR\bass.dll"
+  Delete "$INSTDIR\vardenkol-check.exe"
   Delete "$INSTDIR\speaker-check\kanaal-*.wav"
   RMDir "$INSTDIR\speaker-check"
   Delete "$SMPROGRAMS\${NAME}.lnk"

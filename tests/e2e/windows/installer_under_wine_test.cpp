@@ -90,8 +90,8 @@ TEST_F(InstallerUnderWine, InstallsStartsUpdatesAndUninstallsSilentlyKeepingTheS
   const fs::path startMenuEntry = unix(kStartMenu + kShortcut);
   const fs::path loginEntry = unix(kStartMenu + "Startup\\" + kShortcut);
   EXPECT_EQ(Entries(folder),
-            (std::set<std::string>{"vardenkol-audio-control.exe", "bass.dll", "settings.dat",
-                                   "speaker-check", "uninstall.exe"}));
+            (std::set<std::string>{"vardenkol-audio-control.exe", "vardenkol-check.exe", "bass.dll",
+                                   "settings.dat", "speaker-check", "uninstall.exe"}));
   EXPECT_EQ(Entries(folder / "speaker-check").size(), 8u);
   EXPECT_TRUE(fs::exists(startMenuEntry)) << startMenuEntry;
   EXPECT_TRUE(fs::exists(loginEntry)) << "no start at login: " << loginEntry;
