@@ -105,11 +105,17 @@ std::string ClassOf(HWND window) {
   return Utf8(name);
 }
 
+// The program may change the text between the length and the read, and a read cut to the
+// old length would pass for a whole text: one that fills its buffer is read again with more.
 std::string TextOf(HWND window) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(
-      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return Utf8(text);
+  for (int room = GetWindowTextLengthW(window) + 2;; room *= 2) {
+    std::wstring text(static_cast<std::size_t>(room), L'\0');
+    const int read = GetWindowTextW(window, text.data(), room);
+    if (read < room - 1) {
+      text.resize(static_cast<std::size_t>(read));
+      return Utf8(text);
+    }
+  }
 }
 
 // Asks `found` every 20 ms until it returns a value or `patience` has passed.
