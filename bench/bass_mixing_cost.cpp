@@ -1,10 +1,9 @@
 // CPU cost of the library with all eight streams playing long files of their own, as a share
-// of one core over ten seconds of playing, on the shipped output (ALSA's default device on a
-// private sound server): the output thread, which mixes each period and hands it to the
-// device, apart from it the read-ahead thread that reads, decodes, mixes down and resamples
-// the files (which start out of the page cache, so the disk is read too), then the whole
-// process (the ALSA plugin's own threads, which our output drives, among them) and the
-// sound server's processes.
+// of one core over ten seconds of playing, on the shipped output (the server's own stream,
+// PulseAudio's or PipeWire's, on a private sound server): the output thread, which mixes each
+// period and hands it to the server, apart from it the read-ahead thread that reads, decodes,
+// mixes down and resamples the files (which start out of the page cache, so the disk is read
+// too), then the whole process and the sound server's processes.
 //
 //   bass_mixing_cost [pulseaudio|pipewire|both] [seconds measured, 10 unless told]
 

@@ -1,7 +1,7 @@
 // End to end, from a sensor frame's last byte written on the pseudo-terminal to its sound's
 // first sample heard on the sound server: the median and the worst of 100 triggers (unless
 // told), with the real program, bass.dll and a private sound server, as the end-to-end tests
-// run.
+// run: bass.dll plays through the server's own stream (PulseAudio's or PipeWire's).
 //
 //   e2e_latency [pulseaudio|pipewire|both] [triggers]
 

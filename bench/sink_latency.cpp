@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -120,18 +121,20 @@ bool measure(const test_pulse::SoundServerKind& kind, int triggers) {
   std::this_thread::sleep_for(2s);  // a fresh monitor records nothing at first
 
   const Burst burst;
-  std::uint64_t underruns = 0;
+  // Each of ours, by name.
+  std::map<std::string, std::uint64_t> underruns;
   std::vector<Contender> contenders;
   for (const sink_bench::OurOutput& output : sink_bench::our_outputs(kind)) {
-    contenders.emplace_back("ours " + output.output, [&, output] {
-      return std::make_unique<Ours>(output, burst.path, underruns);
+    const std::string name = "ours " + output.output;
+    contenders.emplace_back(name, [&, output, name] {
+      return std::make_unique<Ours>(output, burst.path, underruns[name]);
     });
   }
   // The library rests after half a second with nothing to play: its starts from there.
   const sink_bench::OurOutput own = sink_bench::our_outputs(kind).front();
+  const std::string rested = "ours " + own.output + " rested";
   contenders.emplace_back(
-      "ours " + own.output + " rested",
-      [&] { return std::make_unique<Ours>(own, burst.path, underruns); }, 700ms);
+      rested, [&] { return std::make_unique<Ours>(own, burst.path, underruns[rested]); }, 700ms);
   for (const std::string& driver : sink_bench::sdl_drivers(kind)) {
     for (const int chunk : sink_bench::sdl_chunks) {
       contenders.emplace_back("SDL " + driver + " " + std::to_string(chunk), [&, driver, chunk] {
@@ -147,8 +150,11 @@ bool measure(const test_pulse::SoundServerKind& kind, int triggers) {
       " sink:\n",
       kind.name, rounds, triggers);
   const bool all_heard = print_contenders(contenders);
-  std::printf("  (%llu underruns of the library's devices)\n",
-              static_cast<unsigned long long>(underruns));
+  std::printf("  underruns of the library's devices:");
+  for (const auto& [name, count] : underruns) {
+    std::printf(" %s %llu;", name.c_str(), static_cast<unsigned long long>(count));
+  }
+  std::printf("\n");
   return all_heard;
 }
 
