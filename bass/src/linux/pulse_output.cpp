@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +28,11 @@ namespace {
 // twice as long at the worst as SDL_mixer's smallest chunk, and one of 32 underran.
 constexpr std::size_t request_frames = 64;
 constexpr std::size_t target_frames = 4 * request_frames;
+// A loaded machine that lets the server run dry gets a deeper target, twice as deep at each
+// underrun up to this, and half as deep again after each spell without one, down to the
+// target first asked: the ALSA output's pacing, in the server's terms.
+constexpr std::size_t deepest_target_frames = 32 * target_frames;
+constexpr auto quiet_spell = std::chrono::seconds(10);
 // After this long with nothing to play the stream is corked: a server that mixes a stream of
 // silence costs more than one that plays a few sounds. Longer than the stream's buffer, so
 // that what is corked there is silence.
@@ -102,6 +108,9 @@ class PulseOutput : public std::enable_shared_from_this<PulseOutput> {
   void wake_up();
   // The stream plays on another sink now.
   void placed(const SinkPlace& place);
+  void underflowed();
+  // Asks the server for a target of `frames`.
+  void ask_target(std::size_t frames);
   void release();
 
   const std::uint32_t rate_;
@@ -117,7 +126,8 @@ class PulseOutput : public std::enable_shared_from_this<PulseOutput> {
   bool lost_ = false;  // the server or the stream has gone
   bool resting_ = false;
   std::size_t quiet_frames_ = 0;
-  std::size_t target_bytes_ = 0;
+  std::size_t target_frames_ = target_frames;  // as last asked
+  std::chrono::steady_clock::time_point spell_from_;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> woken_{false};
 };
@@ -181,9 +191,10 @@ std::optional<int> PulseOutput::open(PulseGrant* granted) {
     return BASS_ERR_NO_OUTPUT;
   }
   sinks_->follow(stream_);
-  const pa_buffer_attr* grant = pa_stream_get_buffer_attr(stream_);
-  target_bytes_ = grant->tlength;
-  if (granted != nullptr) *granted = {grant->tlength / stride_, grant->minreq / stride_};
+  if (granted != nullptr) {
+    const pa_buffer_attr* grant = pa_stream_get_buffer_attr(stream_);
+    *granted = {grant->tlength / stride_, grant->minreq / stride_};
+  }
   return BASS_NO_ERROR;
 }
 
@@ -241,6 +252,11 @@ void PulseOutput::fill(std::size_t bytes, bool over_queued) {
     }
     bytes -= frames * stride_;
   }
+  if (target_frames_ > target_frames &&
+      std::chrono::steady_clock::now() - spell_from_ >= quiet_spell) {
+    spell_from_ = std::chrono::steady_clock::now();
+    ask_target(target_frames_ / 2);
+  }
   if (!resting_ && quiet_frames_ >= rest_after_ms * rate_ / 1000) rest();
 }
 
@@ -259,7 +275,7 @@ void PulseOutput::wake_up() {
   resting_ = false;
   quiet_frames_ = 0;
   // The start over the silence corked in the server, so that it waits behind none of it.
-  fill(target_bytes_, true);
+  fill(pa_stream_get_buffer_attr(stream_)->tlength, true);
   pa_operation* uncork = pa_stream_cork(stream_, 0, nullptr, nullptr);
   if (uncork == nullptr) {
     lost_ = true;
@@ -286,7 +302,29 @@ void PulseOutput::on_request(pa_stream* /*stream*/, std::size_t bytes, void* dat
 }
 
 void PulseOutput::on_underflow(pa_stream* /*stream*/, void* data) {
-  static_cast<PulseOutput*>(data)->renderer_->underrun();
+  static_cast<PulseOutput*>(data)->underflowed();
+}
+
+void PulseOutput::underflowed() {
+  renderer_->underrun();
+  spell_from_ = std::chrono::steady_clock::now();
+  if (target_frames_ < deepest_target_frames) ask_target(target_frames_ * 2);
+}
+
+void PulseOutput::ask_target(std::size_t frames) {
+  target_frames_ = frames;
+  pa_buffer_attr asked{};
+  asked.maxlength = static_cast<std::uint32_t>(-1);
+  asked.tlength = static_cast<std::uint32_t>(frames * stride_);
+  asked.prebuf = static_cast<std::uint32_t>(-1);
+  asked.minreq = static_cast<std::uint32_t>(request_frames * stride_);
+  asked.fragsize = static_cast<std::uint32_t>(-1);
+  pa_operation* operation = pa_stream_set_buffer_attr(stream_, &asked, nullptr, nullptr);
+  if (operation == nullptr) {
+    lost_ = true;
+    return;
+  }
+  pa_operation_unref(operation);
 }
 
 void PulseOutput::release() {
