@@ -34,16 +34,46 @@ double level_at(const std::vector<float>& samples, double frequency) {
   return std::sqrt(std::max(power, 0.0)) / static_cast<double>(samples.size());
 }
 
-double median_level_at(const std::vector<float>& samples, double frequency) {
+namespace {
+
+// `measure` of each 100 ms window of `samples`.
+template <typename Measure>
+std::vector<double> per_window(const std::vector<float>& samples, Measure measure) {
   constexpr std::size_t window = 4800;
-  std::vector<double> levels;
+  std::vector<double> values;
   for (std::size_t from = 0; from + window <= samples.size(); from += window) {
-    levels.push_back(level_at({samples.begin() + static_cast<std::ptrdiff_t>(from),
-                               samples.begin() + static_cast<std::ptrdiff_t>(from + window)},
-                              frequency));
+    values.push_back(
+        measure(std::vector<float>(samples.begin() + static_cast<std::ptrdiff_t>(from),
+                                   samples.begin() + static_cast<std::ptrdiff_t>(from + window))));
   }
-  std::sort(levels.begin(), levels.end());
-  return levels.empty() ? 0.0 : levels[levels.size() / 2];
+  return values;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+}  // namespace
+
+double median_level_at(const std::vector<float>& samples, double frequency) {
+  return median(per_window(samples, [frequency](const std::vector<float>& window) {
+    return level_at(window, frequency);
+  }));
+}
+
+double loudest_level_at(const std::vector<float>& samples, double frequency) {
+  const std::vector<double> levels = per_window(
+      samples,
+      [frequency](const std::vector<float>& window) { return level_at(window, frequency); });
+  return levels.empty() ? 0.0 : *std::max_element(levels.begin(), levels.end());
+}
+
+double tone_above_neighbours_at(const std::vector<float>& samples, double frequency) {
+  return median(per_window(samples, [frequency](const std::vector<float>& window) {
+    return level_at(window, frequency) -
+           std::max(level_at(window, frequency - 20), level_at(window, frequency + 20));
+  }));
 }
 
 double frequency_of(const std::vector<float>& samples, int rate) {

@@ -31,8 +31,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using bass_test::channel_speakers;
-using bass_test::median_level_at;
+using bass_test::loudest_level_at;
 using bass_test::sounding_part;
+using bass_test::tone_above_neighbours_at;
 using test_windows::WindowsPlayer;
 
 // The device is reopened about once a second, after wine's driver has found the server again.
@@ -149,13 +150,15 @@ TEST_F(WasapiSink, EachFlagIsHeardOnItsSpeakerOnly) {
         sounding_part(test_pulse::sink_channel(
                           frames, test_pulse::sink_channel_named(channel_speakers[channel].name)),
                       1e-2F);
-    const double own = median_level_at(on_speaker, pitch_of(channel));
-    EXPECT_GT(own, 0.2) << channel_speakers[channel].name;  // half a 0.5 tone's amplitude
-    // Below -40 dB: Debian 13's wine lays a floor of about -56 dB under every pitch, and a
-    // speaker that carried another channel's sound would hear it near full level.
+    // Half a 0.5 tone's amplitude, in a window that wine's pulse driver did not skip in.
+    const double own = loudest_level_at(on_speaker, pitch_of(channel));
+    EXPECT_GT(own, 0.2) << channel_speakers[channel].name;
+    // Below -40 dB: Debian 13's wine lays a floor of about -56 dB under every pitch, a skip
+    // under load clicks at every pitch (its neighbours as loud as the pitch itself), and a
+    // speaker that carried another channel's sound would hear its tone near full level.
     for (std::size_t other = 0; other < channel_speakers.size(); ++other) {
       if (other == channel) continue;
-      EXPECT_LT(median_level_at(on_speaker, pitch_of(other)), own / 100)
+      EXPECT_LT(tone_above_neighbours_at(on_speaker, pitch_of(other)), own / 100)
           << "channel " << other << " is heard on " << channel_speakers[channel].name;
     }
   }
