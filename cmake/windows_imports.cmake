@@ -1,6 +1,6 @@
 # Fails when one of FILES, Windows executables or DLLs, imports a DLL other than Windows's own
-# (or bass.dll, which ships beside the program): MinGW's runtime (libgcc, libstdc++,
-# winpthread) and the sound libraries are linked statically.
+# (the address waits' API set among them) or bass.dll, which ships beside the program: MinGW's
+# runtime (libgcc, libstdc++, winpthread) and the sound libraries are linked statically.
 #
 #   cmake -DOBJDUMP=<objdump> -DFILES=<file>;<file> -P windows_imports.cmake
 foreach(file IN LISTS FILES)
@@ -11,7 +11,7 @@ foreach(file IN LISTS FILES)
   string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
   message(STATUS "${file}: ${imports}")
   foreach(import IN LISTS imports)
-    if(NOT import MATCHES "^DLL Name: (KERNEL32|msvcrt|ole32|AVRT|USER32|GDI32|comdlg32|ADVAPI32|SHELL32|SETUPAPI|POWRPROF|bass)\\.dll$")
+    if(NOT import MATCHES "^DLL Name: (KERNEL32|msvcrt|ole32|AVRT|USER32|GDI32|comdlg32|ADVAPI32|SHELL32|SETUPAPI|POWRPROF|api-ms-win-core-synch-l1-2-0|bass)\\.dll$")
       message(SEND_ERROR "${file} imports a DLL that is not Windows's own: ${import}")
     endif()
   endforeach()

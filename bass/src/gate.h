@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "bass/word_wait.h"
+
 namespace bass {
 
 // A way to an object that its owner can close: once close() has returned, no thread reaches
@@ -32,7 +34,7 @@ class Gate {
   void close() {
     std::uint32_t seen = state_.fetch_or(closed, std::memory_order_acquire) | closed;
     while (seen != closed) {
-      state_.wait(seen, std::memory_order_acquire);
+      wait_while_equal(state_, seen);
       seen = state_.load(std::memory_order_acquire);
     }
   }
@@ -43,7 +45,7 @@ class Gate {
 
   void leave() {
     // The last visitor out of a closed gate wakes its closer.
-    if (state_.fetch_sub(1, std::memory_order_release) == (closed | 1)) state_.notify_all();
+    if (state_.fetch_sub(1, std::memory_order_release) == (closed | 1)) wake_all_waiting(state_);
   }
 
   Target* const target_;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "bass/word_wait.h"
+
 namespace bass {
 
 namespace {
@@ -32,14 +34,14 @@ void ReadAhead::remove(const Stream* stream) {
 
 void ReadAhead::request() {
   requests_.fetch_add(1, std::memory_order_release);
-  requests_.notify_one();
+  wake_all_waiting(requests_);
 }
 
 void ReadAhead::wait_until_answered() const {
   const std::uint32_t asked = requests_.load(std::memory_order_acquire);
   for (std::uint32_t done = answered_.load(std::memory_order_acquire); before(done, asked);
        done = answered_.load(std::memory_order_acquire)) {
-    answered_.wait(done, std::memory_order_acquire);
+    wait_while_equal(answered_, done);
   }
 }
 
@@ -58,8 +60,8 @@ void ReadAhead::run() {
     for (const auto& stream : round) stream->read_ahead();
     round.clear();
     answered_.store(asked, std::memory_order_release);
-    answered_.notify_all();
-    requests_.wait(asked, std::memory_order_acquire);
+    wake_all_waiting(answered_);
+    wait_while_equal(requests_, asked);
   }
 }
 
