@@ -112,7 +112,8 @@ TEST_P(Handshake, TheProgramAsksUntilItHearsTheAnswerThenConfirmsOnce) {
   waitConnected();
   // After the confirmation the program never asks again.
   std::this_thread::sleep_for(3500ms);
-  EXPECT_EQ(box_->received(), GetParam().heard);
+  // The journal tells the program's own questions from those of anything else on the line.
+  EXPECT_EQ(box_->received(), GetParam().heard) << program_->errors();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -183,10 +183,11 @@ TEST_F(CheckUnderWine, TheProgramWarnsOfAStereoDeviceWithWindowsFix) {
   leaveOnlyStereo();
   const e2e::BoxDriver box(batches_.path(), 0ms);
   const fs::path journal = batches_.path() / "journal";
-  test_support::ChildProcess wine(
-      {VARDENKOL_WINE_RUN, "--audio", "pulse", "--display", "--com1", box.linePath(),
-       (folder_.path() / "vardenkol-audio-control.exe").string()},
-      server_->environment(), {"/dev/null", journal.string(), journal.string()});
+  test_support::ChildProcess wine({VARDENKOL_WINE_RUN, "--audio", "pulse", "--display", "--com1",
+                                   (batches_.path() / "com1").string(),
+                                   (folder_.path() / "vardenkol-audio-control.exe").string()},
+                                  server_->environment(),
+                                  {"/dev/null", journal.string(), journal.string()});
   const std::string fix = ": set Sound > Playback > Configure > 7.1 Surround";
   const auto warning = [&] {
     const std::string lines = test_support::ReadBytes(journal);

@@ -59,7 +59,10 @@ class InstallerUnderWine : public testing::Test {
     try {
       driver_ = std::make_unique<WineSession>(
           VARDENKOL_WINDOW_DRIVER,
-          std::vector<std::string>{"--audio", "pulse", "--display", "--com1", box_->linePath()},
+          // The box's link, not its pseudo-terminal: a program that outlived the box would
+          // open the next line given that number, another test's.
+          std::vector<std::string>{"--audio", "pulse", "--display", "--com1",
+                                   (lineHome_.path() / "com1").string()},
           server_->environment());
     } catch (const test_windows::WineCannotRun& cannot) {
       GTEST_SKIP() << "wine cannot run here: " << cannot.what();
