@@ -3,6 +3,14 @@
 #include <algorithm>
 
 namespace vardenkol {
+namespace {
+
+std::string Repeated(const std::string& line, std::size_t repeats) {
+  return "repeated " + std::to_string(repeats) + (repeats == 1 ? " time" : " times") +
+         " in the last minute: " + line;
+}
+
+}  // namespace
 
 bool RepeatCollapse::admit(const std::string& line, Clock::time_point now) {
   const auto followed = lines_.find(line);
@@ -23,9 +31,7 @@ std::vector<std::string> RepeatCollapse::due(Clock::time_point now) {
     } else if (followed.repeats == 0) {
       line = lines_.erase(line);
     } else {
-      reports.push_back("repeated " + std::to_string(followed.repeats) +
-                        (followed.repeats == 1 ? " time" : " times") +
-                        " in the last minute: " + line->first);
+      reports.push_back(Repeated(line->first, followed.repeats));
       followed = Followed{now};
       ++line;
     }
@@ -34,7 +40,12 @@ std::vector<std::string> RepeatCollapse::due(Clock::time_point now) {
 }
 
 std::vector<std::string> RepeatCollapse::remaining() {
-  return due(Clock::time_point::max());
+  std::vector<std::string> reports;
+  for (const auto& [line, followed] : lines_) {
+    if (followed.repeats > 0) reports.push_back(Repeated(line, followed.repeats));
+  }
+  lines_.clear();
+  return reports;
 }
 
 std::optional<RepeatCollapse::Clock::time_point> RepeatCollapse::nextDue() const {
