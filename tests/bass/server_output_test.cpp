@@ -143,9 +143,12 @@ TEST_F(PulseStream, AQuietOutputStopsWakingAndAStartWakesItOnItsSpeakerWhole) {
   const std::uint32_t handle =
       BASS_StreamCreateFile(0, path.c_str(), 0, 0, bass_test::channel_speakers[6].flag);
   ASSERT_NE(handle, 0U) << BASS_ErrorGetCode();
-  const std::optional<std::filesystem::path> output =
-      test_support::ThreadNamed(getpid(), "bass-output");
-  ASSERT_TRUE(output.has_value());
+  // The device thread starts the output's own in the background.
+  std::optional<std::filesystem::path> output;
+  ASSERT_TRUE(test_support::WaitUntil([&] {
+    output = test_support::ThreadNamed(getpid(), "bass-output");
+    return output.has_value();
+  }));
   // Asleep far longer than the server's requests come apart.
   ASSERT_TRUE(test_support::WaitUntilHeldUp(*output, 200ms, 5s)) << "the output never rests";
 
