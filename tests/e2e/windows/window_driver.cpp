@@ -182,10 +182,16 @@ std::optional<PROCESS_INFORMATION> StartIn(const std::wstring& exe, DWORD& error
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
-  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      directory.c_str(), &startup, &started)) {
+  // Under load wine now and then answers a start right after a process tree ended with
+  // ERROR_INTERNAL_ERROR; a moment later the same start goes through.
+  for (int attempt = 1;; ++attempt) {
+    if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                       directory.c_str(), &startup, &started)) {
+      break;
+    }
     error = GetLastError();
-    return std::nullopt;
+    if (error != ERROR_INTERNAL_ERROR || attempt == 3) return std::nullopt;
+    Sleep(500);
   }
   CloseHandle(started.hThread);
   return started;
