@@ -166,11 +166,11 @@ std::optional<int> PulseOutput::open(PulseGrant* granted) {
   run_until([this] { return lost_ || sinks_->known(); }, pa_rtclock_now() + open_patience);
   const std::optional<std::string> target = sinks_->seven_one_target();
 
-  pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, rate_, static_cast<std::uint8_t>(channels_)};
+  pa_sample_spec format{PA_SAMPLE_FLOAT32LE, rate_, static_cast<std::uint8_t>(channels_)};
   pa_channel_map map{};
   map.channels = static_cast<std::uint8_t>(channels_);
   std::copy_n(stream_positions.begin(), channels_, map.map);
-  stream_ = pa_stream_new(context_, "bass", &spec, &map);
+  stream_ = pa_stream_new(context_, "bass", &format, &map);
   if (stream_ == nullptr) return BASS_ERR_DEVICE_FORMAT;
   pa_stream_set_state_callback(stream_, on_stream_state, this);
   pa_buffer_attr asked{};
