@@ -129,17 +129,23 @@ auto WaitFor(std::chrono::milliseconds patience, Find found) -> decltype(found()
   }
 }
 
-// The process and every process it started, and those they started.
-std::set<DWORD> FamilyOf(DWORD root) {
-  std::set<DWORD> family{root};
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return family;
+// Every process running now; none when the system gives no snapshot.
+std::vector<PROCESSENTRY32W> Processes() {
   std::vector<PROCESSENTRY32W> processes;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return processes;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
   for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
     processes.push_back(entry);
   CloseHandle(snapshot);
+  return processes;
+}
+
+// The process and every process it started, and those they started.
+std::set<DWORD> FamilyOf(DWORD root) {
+  std::set<DWORD> family{root};
+  const std::vector<PROCESSENTRY32W> processes = Processes();
   for (std::size_t grown = 1; grown != 0;) {
     grown = 0;
     for (const PROCESSENTRY32W& process : processes) {
@@ -155,14 +161,7 @@ std::set<DWORD> FamilyOf(DWORD root) {
 // The watcher that started the program, whose end is the program's own end: the same
 // executable as its parent. The program itself where it has none.
 DWORD WatcherOf(DWORD program) {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return program;
-  std::vector<PROCESSENTRY32W> processes;
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
-    processes.push_back(entry);
-  CloseHandle(snapshot);
+  const std::vector<PROCESSENTRY32W> processes = Processes();
   const auto find = [&](DWORD id) -> const PROCESSENTRY32W* {
     for (const PROCESSENTRY32W& process : processes)
       if (process.th32ProcessID == id) return &process;
