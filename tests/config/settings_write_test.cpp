@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -221,6 +222,24 @@ TEST(SettingsWrite, KeepsTheModeAndLeavesAReadOnlyFileAlone) {
   std::filesystem::create_symlink("settings.dat", link);
   EXPECT_EQ(failureOf(SettingsFile(link), kNoSounds), saveFailure(link, path, EACCES));
   EXPECT_EQ(namesIn(directory.path()), (std::vector<std::string>{"link.dat", "settings.dat"}));
+}
+
+TEST(SettingsWrite, FirstSaveInAGroupsFolderStaysWritableForTheGroup) {
+  struct Case {
+    std::filesystem::perms folder;
+    std::filesystem::perms saved;
+  };
+  const mode_t umaskBefore = ::umask(022);
+  for (const Case& c : {Case{std::filesystem::perms(0755), std::filesystem::perms(0644)},
+                        Case{std::filesystem::perms(02755), std::filesystem::perms(0644)},
+                        Case{std::filesystem::perms(02775), std::filesystem::perms(0664)}}) {
+    TemporaryDirectory directory;
+    std::filesystem::permissions(directory.path(), c.folder);
+    const std::string path = directory.file("settings.dat");
+    SettingsFile(path).writeFields(kNoSounds);
+    EXPECT_EQ(modeOf(path), c.saved) << "folder " << std::oct << static_cast<int>(c.folder);
+  }
+  ::umask(umaskBefore);
 }
 
 TEST(SettingsWrite, RefusesFieldThatWouldSpillOntoTheNextLine) {

@@ -97,6 +97,12 @@ std::optional<std::string> FollowLinks(const std::string& path) {
 
 // Creates a new file beside `target` under a name no other file has, with the mode a new
 // file gets; its descriptor, or -1 with errno set.
+bool SharedWithGroup(const std::string& directory) {
+  struct stat folder {};
+  return ::stat(directory.c_str(), &folder) == 0 && (folder.st_mode & S_ISGID) != 0 &&
+         (folder.st_mode & S_IWGRP) != 0;
+}
+
 int CreateBeside(const std::string& target, std::string& name) {
   std::random_device random;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -135,6 +141,13 @@ void ReplaceFile(const std::string& path, std::string_view bytes, const std::str
     // Before the mode, which a change of owner can clear parts of.
     if (::fchown(fd, old.st_uid, old.st_gid) != 0) ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
     if (::fchmod(fd, old.st_mode & 07777) != 0) fail(directory);
+  } else if (SharedWithGroup(directory)) {
+    // A folder kept for a group (setgid, group-writable): the first save stays writable for
+    // the other members, whatever umask the one who saved first had.
+    struct stat made {};
+    if (::fstat(fd, &made) != 0 || ::fchmod(fd, (made.st_mode & 07777) | S_IRGRP | S_IWGRP) != 0) {
+      fail(directory);
+    }
   }
 
   if (!WriteAll(write, temporary.fd(), bytes)) fail(directory);
