@@ -6,9 +6,11 @@
 // reach the server (its pulse driver; on PipeWire its PipeWire driver too).
 //
 // `windows`, on PulseAudio: the Windows bass.dll on WASAPI under wine (wine's pulse driver)
-// beside the Linux one on its own choice. The Windows player is asked over a pipe; its call
-// is timed from the moment the command is sent, so its figures hold the pipe's way in as
-// well, shown apart as the round trip of a command that does nothing.
+// beside the Linux one on its own choice and beside SDL_mixer on SDL's WASAPI driver under
+// wine at chunks of 512, 256 and 128 frames (where the windows preset built its player, with
+// -DVARDENKOL_WINDOWS_SDL=ON). The Windows players are asked over a pipe; a call is timed
+// from the moment the command is sent, so their figures hold the pipe's way in as well, shown
+// apart as the round trip of a command that does nothing.
 //
 // The players take turns in rounds, each round in another order, so that none always plays
 // first; the spread of the rounds' medians shows how far one round can be trusted. The
@@ -32,6 +34,7 @@
 #include "our_device.h"
 #include "players_in_turn.h"
 #include "sdl_peer.h"
+#include "sdl_under_wine.h"
 #include "server_choice.h"
 #include "sink_recording.h"
 #include "sound_servers.h"
@@ -185,12 +188,24 @@ bool measure_windows(int triggers) {
   });
   contenders.emplace_back("Windows bass.dll",
                           [&] { return std::make_unique<Windows>(*wine, burst.path); });
+  const std::unique_ptr<sink_bench::SdlUnderWine> sdl = sink_bench::SdlUnderWine::start(*server);
+  for (const int chunk : sink_bench::sdl_chunks) {
+    if (!sdl) break;
+    contenders.emplace_back("SDL wasapi " + std::to_string(chunk), [&, chunk] {
+      return std::make_unique<sink_bench::SdlWasapi>(*sdl, chunk, burst.path);
+    });
+  }
 
   std::vector<double> round_trips;
+  std::vector<double> sdl_round_trips;
   play_in_turns(contenders, recording, rounds, triggers, [&] {
-    const auto from = Clock::now();
+    auto from = Clock::now();
     wine->ask("active 0");
     round_trips.push_back(bass_bench::milliseconds(Clock::now() - from));
+    if (!sdl) return;
+    from = Clock::now();
+    sdl->ask("playing");
+    sdl_round_trips.push_back(bass_bench::milliseconds(Clock::now() - from));
   });
 
   std::printf(
@@ -198,8 +213,12 @@ bool measure_windows(int triggers) {
       " (Linux on %s):\n",
       rounds, triggers, linux_output.output.c_str());
   const bool all_heard = print_contenders(contenders);
-  std::printf("  (a command's round trip to the Windows player: median %.2f ms)\n",
+  std::printf("  (a command's round trip to the Windows player: median %.2f ms",
               bass_bench::spread_of(round_trips).median);
+  if (sdl) {
+    std::printf("; to the SDL player: %.2f ms", bass_bench::spread_of(sdl_round_trips).median);
+  }
+  std::printf(")\n");
   return all_heard;
 }
 

@@ -32,6 +32,21 @@ add_subdirectory(src/service)
 add_subdirectory(src/app)
 add_subdirectory(tools/vardenkol-check)
 
+# The benchmarks' SDL_mixer player, on SDL2 and SDL2_mixer from Debian's sources: asked for,
+# since their build adds about a minute to a fresh tree's first configure.
+option(VARDENKOL_WINDOWS_SDL "Build the benchmarks' SDL_mixer player for WASAPI" OFF)
+if(VARDENKOL_WINDOWS_SDL)
+  set(VARDENKOL_WINDOWS_SDL_LIBRARIES ${CMAKE_BINARY_DIR}/windows-sdl)
+  execute_process(
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/windows-libraries --sdl ${VARDENKOL_WINDOWS_SDL_LIBRARIES}
+            ${CMAKE_TOOLCHAIN_FILE}
+    RESULT_VARIABLE sdl_result)
+  if(NOT sdl_result EQUAL 0)
+    message(FATAL_ERROR "SDL2 and SDL2_mixer for Windows could not be built")
+  endif()
+  add_subdirectory(bench/windows)
+endif()
+
 include(CTest)
 if(BUILD_TESTING)
   # GoogleTest from the source that Debian's googletest package ships.
