@@ -103,6 +103,13 @@ TEST_F(ComPortTest, BytesThatWaitedBeforeAReadComeInThatOneRead) {
   EXPECT_EQ(port_.input(), AllBytes() + AllBytes());
 }
 
+TEST_F(ComPortTest, WhatWaitedBeforeTheOpenIsNotRead) {
+  pty_.write("Yes");
+  port_.setPortOpen(true);
+  pty_.write("Ok");
+  EXPECT_EQ(InputUntil(port_, 2), "Ok");
+}
+
 TEST_F(ComPortTest, InputLenLimitsEachRead) {
   port_.setInputLen(2);
   port_.setPortOpen(true);

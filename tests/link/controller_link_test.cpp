@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 #include "controller_fixture.h"
 #include "link/linux/com_port.h"
@@ -157,10 +158,19 @@ TEST_F(LinkOnPty, PortMissingOrInUseAtStartIsLinkedOnceItIsFree) {
       std::filesystem::remove(directory / "com1");
       std::filesystem::create_symlink(pty.slavePath(), directory / "com1");
     }
-    pty.write("Yes");
+    // The port opens in this tick, so the box answers during its wait, once it has the question.
+    std::string heard;
+    bool asked = false;
+    events.onEvents = [&] {
+      if (std::exchange(asked, true)) return;
+      heard = pty.read(3, 1s);
+      pty.write("Yes");
+    };
     controller.Timer2_Timer();
+    events.onEvents = nullptr;
+    EXPECT_EQ(heard, "Ok?");
     EXPECT_EQ(window.status, kFound);
-    EXPECT_EQ(pty.read(6, 1s), "Ok?Ok!");
+    EXPECT_EQ(pty.read(3, 1s), "Ok!");
   }
 }
 

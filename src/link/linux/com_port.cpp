@@ -144,6 +144,10 @@ void ComPort::open() {
         throw PortNotOpened(number_, port_.errorString().toStdString());
     }
   }
+  // A real port hears nothing before it is opened. Qt 6.8 drops what waited there, 6.4 hands
+  // it to the next read, where an answer to an earlier program's question would pass for
+  // the answer to ours.
+  port_.clear(QSerialPort::AllDirections);
   hangUpWatch_.setSocket(port_.handle());
   hangUpWatch_.setEnabled(true);
   lost_ = false;
