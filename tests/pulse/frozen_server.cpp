@@ -65,8 +65,12 @@ bool output_held_up(pid_t pid) {
   using namespace std::chrono_literals;
   // Longer than the output ever waits on its device of its own accord (100 ms at a time).
   constexpr auto longest_own_wait = 200ms;
-  const std::optional<std::filesystem::path> output = test_support::ThreadNamed(pid, "bass-output");
-  return output && test_support::WaitUntilHeldUp(*output, longest_own_wait, 1s);
+  // The output's thread names itself once it first runs, which on a loaded machine can be
+  // after the server was stopped.
+  std::optional<std::filesystem::path> output;
+  const bool named = test_support::WaitUntil(
+      [&] { return (output = test_support::ThreadNamed(pid, "bass-output")).has_value(); }, 1s);
+  return named && test_support::WaitUntilHeldUp(*output, longest_own_wait, 1s);
 }
 
 }  // namespace test_pulse

@@ -24,8 +24,8 @@ class FrozenServer {
   std::vector<pid_t> stopped_;
 };
 
-// Waits until the audio library's output thread in process `pid` is held up on a frozen
-// server: false when it is not within a second.
+// Waits until the audio library's output thread in process `pid` has started and is held up
+// on a frozen server: false when either takes more than a second.
 bool output_held_up(pid_t pid);
 
 }  // namespace test_pulse
