@@ -10,12 +10,21 @@
 // and shown per thread name for the player. The players take turns over three rounds, each
 // round in another order.
 //
-//   idle_cost [pulseaudio|pipewire|both] [seconds per player and round, 6 unless told]
+// `windows`, on PulseAudio: the Windows bass.dll on WASAPI under wine (wine's pulse driver)
+// beside SDL_mixer at the same three chunks on SDL's WASAPI driver under wine (where the
+// windows preset built its player, with -DVARDENKOL_WINDOWS_SDL=ON), each player in a wine
+// prefix of its own; the player's side is every process of both prefixes (the programs, their
+// wineservers and wine's own services), so the row with nothing open shows what wine costs by
+// itself.
+//
+//   idle_cost [pulseaudio|pipewire|both|windows] [seconds per player and round, 6 unless told]
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,12 +34,15 @@
 #include <vector>
 
 #include "bass.h"
+#include "environment.h"
 #include "our_device.h"
 #include "process_figures.h"
 #include "sdl_peer.h"
+#include "sdl_under_wine.h"
 #include "server_choice.h"
 #include "sound_servers.h"
 #include "spread.h"
+#include "windows_player.h"
 
 namespace {
 
@@ -81,34 +93,19 @@ struct Window {
   std::vector<Thread> threads;
 };
 
-bool measure(const test_pulse::SoundServerKind& kind, int seconds) {
-  const auto server = kind.start();
-  const auto environment = server->use_in_this_process();
-
-  std::vector<Contender> contenders;
-  contenders.emplace_back("server alone", [] { return std::shared_ptr<void>(); });
-  for (const sink_bench::OurOutput& output : sink_bench::our_outputs(kind)) {
-    contenders.emplace_back("ours " + output.output, [output] {
-      return std::make_shared<sink_bench::OurDevice>(output, BASS_INIT_SEVEN_ONE);
-    });
-  }
-  for (const std::string& driver : sink_bench::sdl_drivers(kind)) {
-    for (const int chunk : sink_bench::sdl_chunks) {
-      contenders.emplace_back("SDL " + driver + " " + std::to_string(chunk), [driver, chunk] {
-        return std::make_shared<sink_bench::SdlPeer>(driver.c_str(), chunk);
-      });
-    }
-  }
-
-  const pid_t player = getpid();
+// Each contender in turn over the rounds, `seconds` each; `players` names the player's side's
+// processes at the start of each look.
+void take_turns(std::vector<Contender>& contenders, const test_pulse::SoundServer& server,
+                int seconds, const std::function<std::vector<pid_t>()>& players) {
   for (int round = 0; round < rounds; ++round) {
     for (std::size_t turn = 0; turn < contenders.size(); ++turn) {
       Contender& contender =
           contenders[(turn + static_cast<std::size_t>(round)) % contenders.size()];
       const std::shared_ptr<void> held = contender.open();
       std::this_thread::sleep_for(1s);  // past the device's start
-      std::vector<pid_t> watched = server->processes();
-      watched.push_back(0);
+      const std::vector<pid_t> player = players();
+      std::vector<pid_t> watched = server.processes();
+      watched.insert(watched.end(), player.begin(), player.end());
       const std::vector<ThreadFigures> before = bass_bench::thread_figures(watched);
       const auto wall_before = std::chrono::steady_clock::now();
       std::this_thread::sleep_for(std::chrono::seconds(seconds));
@@ -122,7 +119,7 @@ bool measure(const test_pulse::SoundServerKind& kind, int seconds) {
       double server_wakeups = 0;
       std::map<std::string, double> by_thread;
       for (const Window::Thread& thread : window.threads) {
-        if (thread.pid == player) {
+        if (std::find(player.begin(), player.end(), thread.pid) != player.end()) {
           player_cpu += thread.cpu;
           player_wakeups += thread.wakeups;
           by_thread[thread.name] += thread.wakeups;
@@ -140,11 +137,9 @@ bool measure(const test_pulse::SoundServerKind& kind, int seconds) {
       }
     }
   }
+}
 
-  std::printf(
-      "%s, idle, %d rounds of %d s (median, and the rounds' range): %% of one core, wake-ups a"
-      " second\n",
-      kind.name, rounds, seconds);
+void print_contenders(const std::vector<Contender>& contenders) {
   for (const Contender& contender : contenders) {
     const bass_bench::Spread together = bass_bench::spread_of(contender.together_cpu);
     std::printf(
@@ -164,11 +159,86 @@ bool measure(const test_pulse::SoundServerKind& kind, int seconds) {
     }
     std::printf("%s\n", separator[0] == ',' ? ")" : "");
   }
+}
+
+bool measure(const test_pulse::SoundServerKind& kind, int seconds) {
+  const auto server = kind.start();
+  const auto environment = server->use_in_this_process();
+
+  std::vector<Contender> contenders;
+  contenders.emplace_back("server alone", [] { return std::shared_ptr<void>(); });
+  for (const sink_bench::OurOutput& output : sink_bench::our_outputs(kind)) {
+    contenders.emplace_back("ours " + output.output, [output] {
+      return std::make_shared<sink_bench::OurDevice>(output, BASS_INIT_SEVEN_ONE);
+    });
+  }
+  for (const std::string& driver : sink_bench::sdl_drivers(kind)) {
+    for (const int chunk : sink_bench::sdl_chunks) {
+      contenders.emplace_back("SDL " + driver + " " + std::to_string(chunk), [driver, chunk] {
+        return std::make_shared<sink_bench::SdlPeer>(driver.c_str(), chunk);
+      });
+    }
+  }
+
+  take_turns(contenders, *server, seconds, [] { return std::vector<pid_t>{getpid()}; });
+  std::printf(
+      "%s, idle, %d rounds of %d s (median, and the rounds' range): %% of one core, wake-ups a"
+      " second\n",
+      kind.name, rounds, seconds);
+  print_contenders(contenders);
+  return true;
+}
+
+bool measure_windows(int seconds) {
+  const test_pulse::SoundServerKind& kind = test_pulse::pulseaudio;
+  if (!kind.installed()) {
+    std::fprintf(stderr, "pulseaudio is not installed\n");
+    return false;
+  }
+  const auto server = kind.start();
+  const auto environment = server->use_in_this_process();
+  // Marks the processes the players start, wherever wine puts them.
+  const std::string mark = std::to_string(getpid());
+  const test_support::EnvironmentInPlace marked({{"VARDENKOL_IDLE_COST", mark}});
+  std::unique_ptr<test_windows::WindowsPlayer> wine;
+  try {
+    wine = std::make_unique<test_windows::WindowsPlayer>(*server);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "the Windows player does not run: %s\n", error.what());
+    return false;
+  }
+  const std::unique_ptr<sink_bench::SdlUnderWine> sdl = sink_bench::SdlUnderWine::start(*server);
+
+  std::vector<Contender> contenders;
+  contenders.emplace_back("nothing open", [] { return std::shared_ptr<void>(); });
+  contenders.emplace_back("Windows bass.dll", [&] {
+    if (wine->ask("init " + std::to_string(BASS_INIT_SEVEN_ONE)).rfind("init 1", 0) != 0) {
+      throw std::runtime_error("BASS_Init failed under wine");
+    }
+    return std::shared_ptr<void>(nullptr, [&](void*) { wine->ask("free"); });
+  });
+  for (const int chunk : sink_bench::sdl_chunks) {
+    if (!sdl) break;
+    contenders.emplace_back("SDL wasapi " + std::to_string(chunk), [&, chunk] {
+      return std::make_shared<sink_bench::SdlWasapi>(*sdl, chunk);
+    });
+  }
+
+  take_turns(contenders, *server, seconds,
+             [&] { return bass_bench::processes_with("VARDENKOL_IDLE_COST=" + mark); });
+  std::printf(
+      "PulseAudio under wine, idle, %d rounds of %d s (median, and the rounds' range): %% of"
+      " one core, wake-ups a second; the player's side is both wine prefixes\n",
+      rounds, seconds);
+  print_contenders(contenders);
   return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "windows") {
+    return measure_windows(argc > 2 ? std::max(2, std::atoi(argv[2])) : 6) ? 0 : 1;
+  }
   return sink_bench::run_on_chosen_servers(argc, argv, 6, 2, measure);
 }

@@ -91,4 +91,23 @@ std::vector<ThreadFigures> thread_figures(const std::vector<pid_t>& pids) {
   return threads;
 }
 
+std::vector<pid_t> processes_with(const std::string& entry) {
+  std::vector<pid_t> pids;
+  for (const auto& process : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = process.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = std::stoi(name);
+    if (pid == getpid()) continue;
+    // Another user's environment cannot be read, and is none of ours.
+    std::ifstream environment(process.path() / "environ");
+    for (std::string variable; std::getline(environment, variable, '\0');) {
+      if (variable == entry) {
+        pids.push_back(pid);
+        break;
+      }
+    }
+  }
+  return pids;
+}
+
 }  // namespace bass_bench

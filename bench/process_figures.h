@@ -35,4 +35,9 @@ struct ThreadFigures {
 // Every running thread of these processes (0 is this one).
 std::vector<ThreadFigures> thread_figures(const std::vector<pid_t>& pids = {0});
 
+// The running processes other than this one whose environment holds `entry` ("NAME=value"):
+// what a benchmark started under wine, whose wineserver and Windows processes are not its
+// children.
+std::vector<pid_t> processes_with(const std::string& entry);
+
 }  // namespace bass_bench

@@ -31,6 +31,7 @@ SdlWasapi::SdlWasapi(SdlUnderWine& player, int chunk, const std::string& path) :
       opened != "open 1 wasapi") {
     throw std::runtime_error("SDL_mixer did not open on WASAPI: " + opened);
   }
+  if (path.empty()) return;
   if (const std::string loaded = player_.ask("load " + SdlUnderWine::windows_path(path));
       loaded != "load 1") {
     player_.ask("close");

@@ -20,10 +20,11 @@ class SdlUnderWine : public test_windows::WineSession {
   static std::unique_ptr<SdlUnderWine> start(const test_pulse::SoundServer& server);
 };
 
-// SDL_mixer in `player`, open at chunks of `chunk` frames with the WAV file at `path` loaded.
+// SDL_mixer in `player`, open at chunks of `chunk` frames with the WAV file at `path` loaded
+// (none for a device held open in silence).
 class SdlWasapi : public Player {
  public:
-  SdlWasapi(SdlUnderWine& player, int chunk, const std::string& path);
+  SdlWasapi(SdlUnderWine& player, int chunk, const std::string& path = {});
   ~SdlWasapi() override;
   void play() override;
 
