@@ -156,6 +156,9 @@ TEST_P(SessionManagerGone, AStreamThatNobodyDrivesIsToldAndOpenedAgain) {
   server->stop();
   server->start();
   ASSERT_TRUE(test_support::WaitUntil([] { return report().device_open == 1; }, patience));
+  // The reopen runs while the server comes back: ALSA's default device may open through its
+  // plugin after PipeWire's own turn found no server.
+  EXPECT_STREQ(report().output, "PipeWire");
   ASSERT_TRUE(plays_on(test_pulse::sink_name));
   expect_each_speaker_alone(*server, dir);
   EXPECT_EQ(report().silent_reopens, 1U) << "told again with nothing playing";

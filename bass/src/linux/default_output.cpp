@@ -1,6 +1,7 @@
 #include "bass/default_output.h"
 
 #include "bass/linux/alsa_output.h"
+#include "bass/linux/output_choice.h"
 #include "bass/linux/pipewire_output.h"
 #include "bass/linux/pulse_output.h"
 
@@ -8,11 +9,9 @@ namespace bass {
 
 OpenedOutput open_default_output(std::uint32_t rate, int channels) {
   // PipeWire first: its own pulse server would answer PulseAudio's protocol too.
-  if (std::optional<OpenedOutput> native = open_pipewire_output(rate, channels))
-    return std::move(*native);
-  if (std::optional<OpenedOutput> pulse = open_pulse_output(rate, channels))
-    return std::move(*pulse);
-  return open_alsa_output(rate, channels);
+  return open_preferred_output({[=] { return open_pipewire_output(rate, channels); },
+                                [=] { return open_pulse_output(rate, channels); }},
+                               [=] { return open_alsa_output(rate, channels); });
 }
 
 }  // namespace bass
