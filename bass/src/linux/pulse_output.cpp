@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +15,7 @@
 #include "bass.h"
 #include "bass/linux/pulse_sinks.h"
 #include "bass/linux/real_time.h"
+#include "bass/linux/target_depth.h"
 #include "bass/output_thread.h"
 
 namespace bass {
@@ -28,11 +28,6 @@ namespace {
 // twice as long at the worst as SDL_mixer's smallest chunk, and one of 32 underran.
 constexpr std::size_t request_frames = 64;
 constexpr std::size_t target_frames = 4 * request_frames;
-// A loaded machine that lets the server run dry gets a deeper target, twice as deep at each
-// underrun up to this, and half as deep again after each spell without one, down to the
-// target first asked: the ALSA output's pacing, in the server's terms.
-constexpr std::size_t deepest_target_frames = 32 * target_frames;
-constexpr auto quiet_spell = std::chrono::seconds(10);
 // After this long with nothing to play the stream is corked: a server that mixes a stream of
 // silence costs more than one that plays a few sounds. Longer than the stream's buffer, so
 // that what is corked there is silence.
@@ -126,8 +121,8 @@ class PulseOutput : public std::enable_shared_from_this<PulseOutput> {
   bool lost_ = false;  // the server or the stream has gone
   bool resting_ = false;
   std::size_t quiet_frames_ = 0;
-  std::size_t target_frames_ = target_frames;  // as last asked
-  std::chrono::steady_clock::time_point spell_from_;
+  // Deeper on a loaded machine that lets the server run dry.
+  TargetDepth depth_{target_frames};
   std::atomic<bool> stopping_{false};
   std::atomic<bool> woken_{false};
 };
@@ -243,7 +238,17 @@ void PulseOutput::fill(std::size_t bytes, bool over_queued) {
       break;
     }
     renderer_->render(static_cast<float*>(memory), frames);
-    quiet_frames_ = renderer_->sounded() ? 0 : quiet_frames_ + frames;
+    // A start after silence longer than the server can hold goes over that silence, so that
+    // it waits behind none of it however deep the target has grown.
+    if (renderer_->sounded()) {
+      if (quiet_frames_ >= depth_.held_at_most()) {
+        over_queued = true;
+        bytes = std::max<std::size_t>(bytes, pa_stream_get_buffer_attr(stream_)->tlength);
+      }
+      quiet_frames_ = 0;
+    } else {
+      quiet_frames_ += frames;
+    }
     const pa_seek_mode_t seek = over_queued ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
     over_queued = false;
     if (pa_stream_write(stream_, memory, frames * stride_, nullptr, 0, seek) < 0) {
@@ -252,11 +257,7 @@ void PulseOutput::fill(std::size_t bytes, bool over_queued) {
     }
     bytes -= frames * stride_;
   }
-  if (target_frames_ > target_frames &&
-      std::chrono::steady_clock::now() - spell_from_ >= quiet_spell) {
-    spell_from_ = std::chrono::steady_clock::now();
-    ask_target(target_frames_ / 2);
-  }
+  if (const auto shallower = depth_.passed(TargetDepth::Clock::now())) ask_target(*shallower);
   if (!resting_ && quiet_frames_ >= rest_after_ms * rate_ / 1000) rest();
 }
 
@@ -307,12 +308,10 @@ void PulseOutput::on_underflow(pa_stream* /*stream*/, void* data) {
 
 void PulseOutput::underflowed() {
   renderer_->underrun();
-  spell_from_ = std::chrono::steady_clock::now();
-  if (target_frames_ < deepest_target_frames) ask_target(target_frames_ * 2);
+  if (const auto deeper = depth_.underran(TargetDepth::Clock::now())) ask_target(*deeper);
 }
 
 void PulseOutput::ask_target(std::size_t frames) {
-  target_frames_ = frames;
   pa_buffer_attr asked{};
   asked.maxlength = static_cast<std::uint32_t>(-1);
   asked.tlength = static_cast<std::uint32_t>(frames * stride_);
