@@ -117,7 +117,7 @@ TEST_F(PulseStream, AFewSmallRequestsAreQueued) {
   bass::PulseGrant granted;
   std::optional<bass::OpenedOutput> opened = bass::open_pulse_output(48000, 8, &granted);
   ASSERT_TRUE(opened.has_value() && opened->output != nullptr);
-  // Asked for 256; PulseAudio 16 grants 192.
+  // Asked for 192, granted as asked.
   EXPECT_GE(granted.target, 128U);
   EXPECT_LE(granted.target, 256U);
   EXPECT_EQ(granted.request, 64U);
@@ -167,6 +167,67 @@ TEST_F(PulseStream, AQuietOutputStopsWakingAndAStartWakesItOnItsSpeakerWhole) {
         << test_pulse::sink_channels[sink] << " carries sound";
   }
   EXPECT_EQ(BASS_Free(), 1);
+}
+
+// Starves the server until it has deepened the target four times, renders silence for
+// longer than that target holds (and shorter than the wait before a rest), then one burst of
+// a steady level on the first speaker.
+class DeepThenBurst : public bass::Renderer {
+ public:
+  static constexpr std::size_t quiet_frames = 9600;
+  static constexpr std::size_t burst_frames = 4800;
+  static constexpr float level = 0.5F;
+
+  void render(float* interleaved, std::size_t frames) override {
+    std::fill_n(interleaved, frames * 8, 0.0F);
+    sounded_ = false;
+    if (underruns < 4) {
+      std::this_thread::sleep_for(50ms);
+    } else if (quiet_ < quiet_frames) {
+      quiet_ += frames;
+    } else if (burst_left_ > 0) {
+      if (burst_left_ == burst_frames) started_at.store(std::chrono::steady_clock::now());
+      const std::size_t sounding = std::min(frames, burst_left_);
+      for (std::size_t frame = 0; frame < sounding; ++frame) interleaved[frame * 8] = level;
+      burst_left_ -= sounding;
+      sounded_ = true;
+    }
+  }
+  bool sounded() override { return sounded_; }
+  void underrun() override { ++underruns; }
+  void device_lost() override {}
+  void placed(const bass::SinkPlace&) override {}
+
+  std::atomic<int> underruns{0};
+  std::atomic<std::chrono::steady_clock::time_point> started_at{};
+
+ private:
+  bool sounded_ = false;
+  std::size_t quiet_ = 0;
+  std::size_t burst_left_ = burst_frames;
+};
+
+TEST_F(PulseStream, AStartAfterSilenceWaitsBehindNoneOfADeepenedTargetAndIsHeardWhole) {
+  test_pulse::SinkRecording recording(*server);
+  std::optional<bass::OpenedOutput> opened = bass::open_pulse_output(48000, 8);
+  ASSERT_TRUE(opened.has_value() && opened->output != nullptr);
+  const auto renderer = std::make_shared<DeepThenBurst>();
+  opened->output->start(renderer);
+  const std::size_t front_left = test_pulse::sink_channel_named("front-left");
+  ASSERT_TRUE(test_support::WaitUntil([&] {
+    return sounding_part(test_pulse::sink_channel(recording.frames(), front_left), 1e-2F).size() >=
+           DeepThenBurst::burst_frames;
+  })) << renderer->underruns
+      << " underruns; the burst never reached the sink whole";
+
+  const std::vector<float> heard = test_pulse::sink_channel(recording.frames(), front_left);
+  const auto onset = std::find_if(heard.begin(), heard.end(), [](float x) { return x > 1e-2F; });
+  const auto rendered = static_cast<std::ptrdiff_t>(recording.frame_at(renderer->started_at));
+  // Behind the target of sixteen times the floor it would come about 3000 frames late.
+  EXPECT_LT(onset - heard.begin() - rendered, 2048);
+  const std::vector<float> burst = sounding_part(heard, 1e-2F);
+  EXPECT_GT(*std::min_element(burst.begin(), burst.end()), DeepThenBurst::level * 0.9F)
+      << "a gap of the silence queued before it";
 }
 
 // ALSA configurations whose default device cannot play, each in a file of its own.

@@ -22,12 +22,12 @@ namespace bass {
 
 namespace {
 
-// Asked of the server: 64 frames at a time and four of them ahead of the speaker, so that a
-// start waits behind about 4 ms at most. PulseAudio grants three (192 frames: it takes the
-// sink's own buffer out of the target); a request of 128 frames there let a start wait
-// twice as long at the worst as SDL_mixer's smallest chunk, and one of 32 underran.
+// Asked of the server: 64 frames at a time and three of them queued ahead of the sink, which
+// plays from a buffer of one: a start waits behind about 4 ms at most. A request of 128
+// frames let a start wait twice as long at the worst as SDL_mixer's smallest chunk, and one
+// of 32 underran.
 constexpr std::size_t request_frames = 64;
-constexpr std::size_t target_frames = 4 * request_frames;
+constexpr std::size_t target_frames = 3 * request_frames;
 // After this long with nothing to play the stream is corked: a server that mixes a stream of
 // silence costs more than one that plays a few sounds. Longer than the stream's buffer, so
 // that what is corked there is silence.
@@ -174,9 +174,11 @@ std::optional<int> PulseOutput::open(PulseGrant* granted) {
   asked.prebuf = static_cast<std::uint32_t>(-1);
   asked.minreq = static_cast<std::uint32_t>(request_frames * stride_);
   asked.fragsize = static_cast<std::uint32_t>(-1);
-  // The target is the whole way to the speaker, the sink's own buffer included.
+  // The sink's own buffer stays a request long however deep the target grows, rather than
+  // half the target as the server's latency adjustment makes it: a start written over the
+  // silence the target holds waits behind that buffer alone.
   if (pa_stream_connect_playback(stream_, target ? target->c_str() : nullptr, &asked,
-                                 PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) < 0) {
+                                 PA_STREAM_EARLY_REQUESTS, nullptr, nullptr) < 0) {
     return BASS_ERR_DEVICE_FORMAT;
   }
   const auto stream_settled = [this] {
