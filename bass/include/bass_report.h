@@ -40,6 +40,9 @@ typedef struct {
    * it is the smallest the shared-mode engine offers, asked for as such. */
   uint32_t device_period_frames;
   int smallest_period;
+  /* Devices lost since BASS_Init (gone, or given up for asking nothing), each once, read at
+   * the same moment as device_open: a loss and its return between two reports still count. */
+  uint64_t devices_lost;
 } BASS_OUTPUT_REPORT;
 
 /* Fills `report`; 0 (with the error code) when the library is not initialised. */

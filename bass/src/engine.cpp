@@ -116,7 +116,7 @@ Stream* Engine::find(std::uint32_t handle) const {
 int Engine::play(std::uint32_t handle) {
   const Held& held = streams_.at(handle);
   std::lock_guard lock(play_mutex_);
-  if (lost_.load()) return BASS_ERR_NO_OUTPUT;
+  if (lost()) return BASS_ERR_NO_OUTPUT;
   // The device may have come back without this speaker.
   if (!slot_of(held.speaker)) return BASS_ERR_NO_SUCH_SPEAKER;
   const auto now = SilenceWatch::Clock::now();
@@ -126,11 +126,22 @@ int Engine::play(std::uint32_t handle) {
   silence_.started(SilenceWatch::Clock::now());
   if (waker_) std::exchange(waker_, nullptr)->wake();
   // The device may have gone between the check and the start; device_lost() then missed it.
-  if (lost_.load()) {
+  if (lost()) {
     held.stream->mark_stopped();
     return BASS_ERR_NO_OUTPUT;
   }
   return BASS_NO_ERROR;
+}
+
+Engine::DeviceState Engine::device_state() const {
+  const std::uint64_t changes = changes_.load();
+  return {(changes & 1) == 0, (changes + 1) / 2};
+}
+
+void Engine::set_open(bool open) {
+  std::uint64_t changes = changes_.load();
+  while (((changes & 1) == 0) != open && !changes_.compare_exchange_weak(changes, changes + 1)) {
+  }
 }
 
 void Engine::publish_mix_list() {
@@ -203,7 +214,7 @@ SinkPlace Engine::sink_place() const {
 }
 
 void Engine::device_lost() {
-  lost_.store(true);
+  set_open(false);
   visit_mix_list([](const Placed& placed) { placed.stream->mark_stopped(); });
   {
     std::lock_guard lock(keeping_->mutex);
@@ -213,7 +224,7 @@ void Engine::device_lost() {
 }
 
 void Engine::give_up_silent_output(SilenceWatch::Clock::duration gap) {
-  lost_.store(true);
+  set_open(false);
   visit_mix_list([](const Placed& placed) { placed.stream->mark_stopped(); });
   silence_.gave_up(gap);
 }
@@ -318,14 +329,14 @@ int Engine::take(std::unique_ptr<Output> output, std::unique_ptr<Output>& held) 
     placed({});
     silence_.restart(SilenceWatch::Clock::now());
     held = std::move(output);
-    lost_.store(false);
+    set_open(true);
     held->start(std::move(mixer));
     return BASS_NO_ERROR;
   } catch (const std::bad_alloc&) {
-    lost_.store(true);
+    set_open(false);
     return BASS_ERR_OUT_OF_MEMORY;
   } catch (...) {
-    lost_.store(true);
+    set_open(false);
     return BASS_ERR_UNKNOWN;
   }
 }

@@ -42,8 +42,14 @@ class Engine final : private Renderer {
 
   std::uint32_t rate() const { return rate_; }
   int channels() const { return channels_; }
-  // False while the device is gone and the device thread looks for it again.
-  bool device_open() const { return !lost_.load(); }
+  // Open: false while the device is gone and the device thread looks for it again. Losses:
+  // how often it went since the engine opened it, a silent output given up included. Both as
+  // of one moment, so that a loss and its return between two looks are seen.
+  struct DeviceState {
+    bool open;
+    std::uint64_t losses;
+  };
+  DeviceState device_state() const;
   // What the device as last opened plays through (Output::name).
   const char* output_name() const { return output_name_.load(); }
   // Underruns of the device since the engine opened it, over every reopen.
@@ -121,6 +127,9 @@ class Engine final : private Renderer {
   // The device thread, with the mixer closed: what played is over, as at a loss.
   void give_up_silent_output(SilenceWatch::Clock::duration gap);
   void publish_mix_list();
+  bool lost() const { return (changes_.load() & 1) != 0; }
+  // Counts a change only where there is one: a reopen that fails is no second loss.
+  void set_open(bool open);
   // Runs `visit` on each stream of the mix list, as the mixer does. One visitor at a time
   // (asserted in debug builds): the output's thread while an output runs, the device thread
   // only while none does.
@@ -145,7 +154,9 @@ class Engine final : private Renderer {
   // Odd while the one visitor uses a mix list; a second visitor at the same time would make it
   // even, and a swap could then free the list under it.
   std::atomic<std::uint64_t> mixer_epoch_{0};
-  std::atomic<bool> lost_{false};
+  // Every change of the device between open and gone, odd while it is gone: one load tells
+  // both the state and the losses.
+  std::atomic<std::uint64_t> changes_{0};
   std::atomic<const char*> output_name_{""};
   std::atomic<std::uint64_t> underruns_{0};
   SilenceWatch silence_;

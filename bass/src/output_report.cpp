@@ -42,7 +42,9 @@ extern "C" int BASS_OutputReport(BASS_OUTPUT_REPORT* report) {
       state.channels = static_cast<std::uint32_t>(engine.channels());
       const std::string map = bass::channel_map(engine);
       std::strncpy(state.channel_map, map.c_str(), sizeof state.channel_map - 1);
-      state.device_open = engine.device_open() ? 1 : 0;
+      const bass::Engine::DeviceState device = engine.device_state();
+      state.device_open = device.open ? 1 : 0;
+      state.devices_lost = device.losses;
       state.underruns = engine.underruns();
       std::strncpy(state.output, engine.output_name(), sizeof state.output - 1);
       state.stalls = engine.silence().stalls();

@@ -20,6 +20,7 @@
 #include "bass/linux/alsa_output.h"
 #include "bass/linux/pipewire_output.h"
 #include "bass/linux/pulse_output.h"
+#include "bass_report.h"
 #include "capture_session.h"
 #include "frozen_server.h"
 #include "process_state.h"
@@ -59,6 +60,28 @@ TEST_P(ServerSink, ServerGoneStopsStreamsAndCallsGoOn) {
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERR_NO_OUTPUT);
   EXPECT_EQ(BASS_StreamFree(handle), 1);
   EXPECT_EQ(BASS_Free(), 1);
+}
+
+// Each failed look for the device while the server is away is no further loss.
+TEST_P(ServerSink, AServerStoppedAndStartedAgainIsOneLoss) {
+  const auto report = [] {
+    BASS_OUTPUT_REPORT state{};
+    EXPECT_EQ(BASS_OutputReport(&state), 1);
+    return state;
+  };
+  const std::string path = write_sound(dir.file("long.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1,
+                                       48000, tone(440, 48000, 48000 * 5, 0.5F));
+  const std::uint32_t handle = BASS_StreamCreateFile(0, path.c_str(), 0, 0, 0x11000000);
+  ASSERT_NE(handle, 0U) << BASS_ErrorGetCode();
+  ASSERT_EQ(BASS_ChannelPlay(handle, 0), 1);  // a resting output might not see the server go
+  EXPECT_EQ(report().devices_lost, 0U);
+  server->stop();
+  ASSERT_TRUE(test_support::WaitUntil([&] { return report().device_open == 0; }, patience));
+  std::this_thread::sleep_for(2500ms);  // two looks for the device, both in vain
+  EXPECT_EQ(report().devices_lost, 1U);
+  server->start();
+  ASSERT_TRUE(test_support::WaitUntil([&] { return report().device_open == 1; }, patience));
+  EXPECT_EQ(report().devices_lost, 1U);
 }
 
 // A mixer far slower than the device: every period comes after the frames before it ran out.

@@ -65,7 +65,8 @@ void serve(const std::string& line) {
       answer(result("report", 0));
     } else {
       answer("report " + std::to_string(report.device_open) + " " +
-             std::to_string(report.real_time) + " " + report.output + " " + report.channel_map);
+             std::to_string(report.real_time) + " " + report.output + " " + report.channel_map +
+             " " + std::to_string(report.devices_lost));
     }
   } else if (command == "place") {
     // Where the output plays: whether it follows the endpoints, whether the one it plays on

@@ -198,8 +198,8 @@ TEST_F(WasapiSink, PlaysReportsAndIsPlayingUntilTheEnd) {
   EXPECT_TRUE(test_support::WaitUntil([] { return ask("report")[1] == "1"; }, 5s, 20ms))
       << "the output thread is not registered with MMCSS";
   EXPECT_EQ(ask("report"),
-            (std::vector<std::string>{"1", "1", "WASAPI", "FL,FR,FC,LFE,RL,RR,SL,SR"}))
-      << "device open, MMCSS, the output and Windows's 7.1 slot order";
+            (std::vector<std::string>{"1", "1", "WASAPI", "FL,FR,FC,LFE,RL,RR,SL,SR", "0"}))
+      << "device open, MMCSS, the output, Windows's 7.1 slot order, no loss yet";
   test_pulse::SinkRecording recording(*server);
   const auto played = ask("play " + sound("second.wav", 440, 48000) + " " +
                           std::to_string(channel_speakers[0].flag));
@@ -243,6 +243,7 @@ TEST_F(WasapiSink, SoundComesBackAfterTheServerRestarts) {
   start_server();
   ASSERT_TRUE(test_support::WaitUntil([] { return ask("report")[0] == "1"; }, back_patience, 50ms))
       << "the device never came back";
+  EXPECT_EQ(ask("report")[4], "1") << "one loss, however often it was looked for";
   test_pulse::SinkRecording recording(*server);
   const auto played =
       ask("play " + sound("back.wav", 440, 24000) + " " + std::to_string(channel_speakers[0].flag));
