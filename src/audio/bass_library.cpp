@@ -90,7 +90,8 @@ std::optional<OutputReport> BassLibrary::outputReport() {
                       report.sink_default != 0,
                       report.device_period_frames,
                       report.smallest_period != 0,
-                      SevenOneFix()};
+                      SevenOneFix(),
+                      report.devices_lost};
 }
 
 std::string BassLibrary::whyFileRefused(const std::string& path) {

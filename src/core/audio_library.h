@@ -32,6 +32,9 @@ struct OutputReport {
   bool smallestPeriod = false;
   // The system's own words for giving a sink the 7.1 speakers, where they are short.
   std::string sevenOneFix;
+  // Devices lost since the library's start, read with deviceOpen: a loss and its return
+  // between two looks still show.
+  std::uint64_t devicesLost = 0;
 };
 
 // Where the library's output ends up: a sound server's sink, which takes eight channels

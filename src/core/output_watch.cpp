@@ -39,20 +39,9 @@ OutputWatch::Change OutputWatch::look(AudioLibrary& audio, Clock::time_point now
                                       "at normal priority");
   }
 
-  Change change = Change::None;
-  if (report->deviceOpen != deviceOpen_) {
-    deviceOpen_ = report->deviceOpen;
-    change = deviceOpen_ ? Change::Back : Change::Lost;
-    if (deviceOpen_) {
-      journal_.write(Priority::Info, "sound server back: the audio device plays again through " +
-                                         report->output + " (" + report->channelMap + ")");
-      sinkAnswer_ = audio.askSinkLayout();
-    } else {
-      journal_.write(Priority::Error,
-                     "sound server lost: the audio device is gone; looking for it again about "
-                     "once a second");
-    }
-  }
+  Change change = seeLosses(*report);
+  if (change == Change::Back) sinkAnswer_ = audio.askSinkLayout();
+  tellLosses(*report, now);
 
   tellUnderruns(*report, now);
   tellStalls(*report, now);
@@ -64,6 +53,49 @@ OutputWatch::Change OutputWatch::look(AudioLibrary& audio, Clock::time_point now
     change = Change::FewSpeakers;
   }
   return change;
+}
+
+OutputWatch::Change OutputWatch::seeLosses(const OutputReport& report) {
+  std::uint64_t losses = report.devicesLost > lossesSeen_ ? report.devicesLost - lossesSeen_ : 0;
+  // A library that does not count its losses still shows one by its device.
+  if (losses == 0 && deviceOpen_ && !report.deviceOpen) losses = 1;
+  const bool returned = report.deviceOpen && (losses > 0 || !deviceOpen_);
+  lossesSeen_ += losses;
+  lossesOwed_ += losses;
+  deviceOpen_ = report.deviceOpen;
+  if (returned) return Change::Back;
+  return losses > 0 ? Change::Lost : Change::None;
+}
+
+// Each "lost" line is answered by one "back" line with the same count. A loss that comes
+// within a minute of the last one told waits, with any that follow it, for one line with
+// their count: a server that flaps fills no journal.
+void OutputWatch::tellLosses(const OutputReport& report, Clock::time_point now) {
+  if (!toldOpen_ && (deviceOpen_ || lossesOwed_ > 0)) tellBack(report);
+  if (!toldOpen_ || lossesOwed_ == 0 || (lossToldAt_ && now - *lossToldAt_ < kLossInterval)) {
+    return;
+  }
+  lossesTold_ = lossesOwed_;
+  lossesOwed_ = 0;
+  lossToldAt_ = now;
+  toldOpen_ = false;
+  journal_.write(Priority::Error,
+                 "sound server lost: the audio device is gone; looking for it again about once "
+                 "a second" +
+                     Times(lossesTold_, ", " + std::to_string(lossesSeen_) + " since start"));
+  if (deviceOpen_) tellBack(report);
+}
+
+void OutputWatch::tellBack(const OutputReport& report) {
+  toldOpen_ = true;
+  journal_.write(Priority::Info, "sound server back: the audio device plays again through " +
+                                     report.output + " (" + report.channelMap + ")" +
+                                     Times(lossesTold_, ""));
+}
+
+std::string OutputWatch::Times(std::uint64_t count, const std::string& more) {
+  if (count < 2) return {};
+  return " (" + std::to_string(count) + " times since the last count" + more + ")";
 }
 
 void OutputWatch::tellUnderruns(const OutputReport& report, Clock::time_point now) {

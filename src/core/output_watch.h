@@ -12,8 +12,9 @@
 namespace vardenkol {
 
 // Journals how the library's output stands: the device once it plays (its channels, their
-// speakers, real-time scheduling), the device lost and back, underruns and stretches without
-// a request for frames each as a count at most once a minute, and, at the start and after
+// speakers, real-time scheduling), every loss of the device and its return (one soon after
+// another as a count, told at most once a minute), underruns and stretches without a request
+// for frames each as a count at most once a minute, and, at the start and after
 // each return, a sound server's sink without the eight speakers of 7.1; where the output
 // follows the server's sinks, each move to another sink instead. Looks at most once a second,
 // from the fast tick.
@@ -22,6 +23,7 @@ class OutputWatch {
   using Clock = std::chrono::steady_clock;
   static constexpr auto kLookInterval = std::chrono::seconds(1);
   static constexpr auto kUnderrunInterval = std::chrono::minutes(1);
+  static constexpr auto kLossInterval = std::chrono::minutes(1);
 
   // FewSpeakers: the sink lacks speakers of 7.1; sinkWarning() tells it for the status line.
   enum class Change { None, Lost, Back, FewSpeakers };
@@ -40,6 +42,13 @@ class OutputWatch {
  private:
   // The sink's answer once it is there: whether it is one to warn of.
   bool sinkAnswered();
+  // Counts the losses and returns since the last look: a loss and its return between two
+  // looks show in the library's count only.
+  Change seeLosses(const OutputReport& report);
+  void tellLosses(const OutputReport& report, Clock::time_point now);
+  void tellBack(const OutputReport& report);
+  // " (3 times since the last count<more>)" where the line stands for several.
+  static std::string Times(std::uint64_t count, const std::string& more);
   void tellUnderruns(const OutputReport& report, Clock::time_point now);
   void tellStalls(const OutputReport& report, Clock::time_point now);
   // Whether the output moved to a sink to warn of.
@@ -51,6 +60,13 @@ class OutputWatch {
   bool watching_ = false;
   bool described_ = false;
   bool deviceOpen_ = true;
+  std::uint64_t lossesSeen_ = 0;
+  // Seen, not yet in a "lost" line; the count of the last one; whether the journal's last
+  // word on the device is that it plays.
+  std::uint64_t lossesOwed_ = 0;
+  std::uint64_t lossesTold_ = 0;
+  bool toldOpen_ = true;
+  std::optional<Clock::time_point> lossToldAt_;
   Clock::time_point lastLook_{};
   std::uint64_t underrunsTold_ = 0;
   std::optional<Clock::time_point> underrunsToldAt_;

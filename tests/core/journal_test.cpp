@@ -313,6 +313,61 @@ TEST(OutputWatch, TellsTheDeviceItsLossAndReturnAndUnderrunsAtMostOnceAMinute) {
   EXPECT_EQ(journal.startingWith("underruns")[0].priority, Priority::Warning);
 }
 
+// The library counts its losses: one that came back before the next look is told too, and
+// one soon after another waits for a count.
+TEST(OutputWatch, TellsEveryLossAndReturnInOrderAndLossesSoonAfterOneAsACount) {
+  using namespace std::chrono_literals;
+  FakeJournal journal;
+  CallLog log;
+  ReportingAudio audio(log);
+  OutputWatch watch(journal);
+  auto now = OutputWatch::Clock::time_point{} + 1h;
+  watch.opened(audio, now);
+  now += 1s;
+  watch.look(audio, now);  // the device's description
+  journal.lines.clear();
+
+  const std::string lost =
+      "sound server lost: the audio device is gone; looking for it again about once a second";
+  const std::string back =
+      "sound server back: the audio device plays again through PipeWire "
+      "(FL,FR,RL,RR,FC,LFE,SL,SR)";
+  struct Step {
+    std::chrono::seconds after;
+    std::uint64_t devicesLost;
+    bool deviceOpen;
+    OutputWatch::Change change;
+    std::vector<std::string> newLines;
+  };
+  const Step steps[] = {
+      {1s, 1, true, OutputWatch::Change::Back, {lost, back}},  // both between two looks
+      {1s, 1, true, OutputWatch::Change::None, {}},
+      {20s, 2, false, OutputWatch::Change::Lost, {}},  // within the minute: counted
+      {1s, 3, true, OutputWatch::Change::Back, {}},
+      {40s,
+       3,
+       true,
+       OutputWatch::Change::None,
+       {lost + " (2 times since the last count, 3 since start)",
+        back + " (2 times since the last count)"}},
+      {60s, 4, false, OutputWatch::Change::Lost, {lost}},  // a quiet minute: at once
+      // The return of a told loss is told at once; the loss that followed it waits.
+      {1s, 5, false, OutputWatch::Change::Lost, {back}},
+      {60s, 5, true, OutputWatch::Change::Back, {lost, back}},
+      {60s, 5, true, OutputWatch::Change::None, {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.devicesLost);
+    const std::size_t before = journal.lines.size();
+    now += step.after;
+    audio.report.devicesLost = step.devicesLost;
+    audio.report.deviceOpen = step.deviceOpen;
+    EXPECT_EQ(watch.look(audio, now), step.change);
+    const std::vector<JournalLine> added(journal.lines.begin() + before, journal.lines.end());
+    EXPECT_EQ(Texts(added), step.newLines);
+  }
+}
+
 TEST(OutputWatch, TellsStretchesWithoutRequestsAtMostOnceAMinute) {
   using namespace std::chrono_literals;
   FakeJournal journal;
