@@ -77,7 +77,7 @@ TEST_P(ServerSink, AServerStoppedAndStartedAgainIsOneLoss) {
   EXPECT_EQ(report().devices_lost, 0U);
   server->stop();
   ASSERT_TRUE(test_support::WaitUntil([&] { return report().device_open == 0; }, patience));
-  std::this_thread::sleep_for(2500ms);  // two looks for the device, both in vain
+  std::this_thread::sleep_for(1500ms);  // two looks for the device, both in vain
   EXPECT_EQ(report().devices_lost, 1U);
   server->start();
   ASSERT_TRUE(test_support::WaitUntil([&] { return report().device_open == 1; }, patience));
