@@ -215,7 +215,13 @@ bool measure_windows(int seconds) {
     if (wine->ask("init " + std::to_string(BASS_INIT_SEVEN_ONE)).rfind("init 1", 0) != 0) {
       throw std::runtime_error("BASS_Init failed under wine");
     }
-    return std::shared_ptr<void>(nullptr, [&](void*) { wine->ask("free"); });
+    return std::shared_ptr<void>(nullptr, [&](void*) {
+      try {
+        wine->ask("free");
+      } catch (const std::exception&) {
+        // The player has died: nothing is left to free, and the run ends on what killed it.
+      }
+    });
   });
   for (const int chunk : sink_bench::sdl_chunks) {
     if (!sdl) break;
@@ -238,7 +244,13 @@ bool measure_windows(int seconds) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "windows") {
-    return measure_windows(argc > 2 ? std::max(2, std::atoi(argv[2])) : 6) ? 0 : 1;
+    // Caught, so that the way out stops the server and the wine prefixes.
+    try {
+      return measure_windows(argc > 2 ? std::max(2, std::atoi(argv[2])) : 6) ? 0 : 1;
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "idle_cost: %s\n", error.what());
+      return 1;
+    }
   }
   return sink_bench::run_on_chosen_servers(argc, argv, 6, 2, measure);
 }

@@ -40,7 +40,11 @@ SdlWasapi::SdlWasapi(SdlUnderWine& player, int chunk, const std::string& path) :
 }
 
 SdlWasapi::~SdlWasapi() {
-  player_.ask("close");
+  try {
+    player_.ask("close");
+  } catch (const std::exception&) {
+    // The player has died: nothing is left to close, and the run ends on what killed it.
+  }
 }
 
 void SdlWasapi::play() {

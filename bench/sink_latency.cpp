@@ -97,7 +97,13 @@ class Windows : public Player {
                     std::to_string(front_left));
     handle_ = created.substr(7, created.find(' ', 7) - 7);
   }
-  ~Windows() override { player_.ask("free"); }
+  ~Windows() override {
+    try {
+      player_.ask("free");
+    } catch (const std::exception&) {
+      // The player has died: nothing is left to free, and the run ends on what killed it.
+    }
+  }
   void play() override { player_.ask("start " + handle_); }
 
  private:
@@ -226,7 +232,13 @@ bool measure_windows(int triggers) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "windows") {
-    return measure_windows(argc > 2 ? std::max(10, std::atoi(argv[2])) : 15) ? 0 : 1;
+    // Caught, so that the way out stops the server and the wine prefixes.
+    try {
+      return measure_windows(argc > 2 ? std::max(10, std::atoi(argv[2])) : 15) ? 0 : 1;
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "sink_latency: %s\n", error.what());
+      return 1;
+    }
   }
   return sink_bench::run_on_chosen_servers(argc, argv, 15, 10, measure);
 }
