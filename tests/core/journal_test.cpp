@@ -313,19 +313,28 @@ TEST(OutputWatch, TellsTheDeviceItsLossAndReturnAndUnderrunsAtMostOnceAMinute) {
   EXPECT_EQ(journal.startingWith("underruns")[0].priority, Priority::Warning);
 }
 
-// The library counts its losses: one that came back before the next look is told too, and
-// one soon after another waits for a count.
-TEST(OutputWatch, TellsEveryLossAndReturnInOrderAndLossesSoonAfterOneAsACount) {
-  using namespace std::chrono_literals;
+// A watch past its first look, which describes the device.
+class WatchedOutput : public ::testing::Test {
+ protected:
+  void describe() {
+    watch.opened(audio, now);
+    now += std::chrono::seconds(1);
+    watch.look(audio, now);
+    journal.lines.clear();
+  }
+
   FakeJournal journal;
   CallLog log;
-  ReportingAudio audio(log);
-  OutputWatch watch(journal);
-  auto now = OutputWatch::Clock::time_point{} + 1h;
-  watch.opened(audio, now);
-  now += 1s;
-  watch.look(audio, now);  // the device's description
-  journal.lines.clear();
+  ReportingAudio audio{log};
+  OutputWatch watch{journal};
+  OutputWatch::Clock::time_point now = OutputWatch::Clock::time_point{} + std::chrono::hours(1);
+};
+
+// The library counts its losses: one that came back before the next look is told too, and
+// one soon after another waits for a count.
+TEST_F(WatchedOutput, TellsEveryLossAndReturnInOrderAndLossesSoonAfterOneAsACount) {
+  using namespace std::chrono_literals;
+  describe();
 
   const std::string lost =
       "sound server lost: the audio device is gone; looking for it again about once a second";
@@ -368,16 +377,9 @@ TEST(OutputWatch, TellsEveryLossAndReturnInOrderAndLossesSoonAfterOneAsACount) {
   }
 }
 
-TEST(OutputWatch, TellsStretchesWithoutRequestsAtMostOnceAMinute) {
+TEST_F(WatchedOutput, TellsStretchesWithoutRequestsAtMostOnceAMinute) {
   using namespace std::chrono_literals;
-  FakeJournal journal;
-  CallLog log;
-  ReportingAudio audio(log);
-  OutputWatch watch(journal);
-  auto now = OutputWatch::Clock::time_point{} + 1h;
-  watch.opened(audio, now);
-  now += 1s;
-  watch.look(audio, now);  // the device's description
+  describe();
 
   struct Step {
     std::chrono::seconds after;
@@ -415,21 +417,13 @@ TEST(OutputWatch, TellsStretchesWithoutRequestsAtMostOnceAMinute) {
   }
 }
 
-TEST(OutputWatch, FollowsTheSinkTheOutputIsMovedTo) {
+TEST_F(WatchedOutput, FollowsTheSinkTheOutputIsMovedTo) {
   using namespace std::chrono_literals;
-  FakeJournal journal;
-  CallLog log;
-  ReportingAudio audio(log);
   audio.report.followsSinks = true;
   audio.report.sink = "speakers";
   audio.report.sinkSevenOne = true;
   audio.report.sinkDefault = true;
-  OutputWatch watch(journal);
-  auto now = OutputWatch::Clock::time_point{} + 1h;
-  watch.opened(audio, now);
-  now += 1s;
-  watch.look(audio, now);
-  journal.lines.clear();
+  describe();
 
   struct Step {
     std::string sink;
