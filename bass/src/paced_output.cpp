@@ -1,5 +1,7 @@
 #include "bass/paced_output.h"
 
+#include <chrono>
+
 namespace bass {
 
 void PacedOutput::stop() {
@@ -43,6 +45,16 @@ Wait PacedOutput::wait_for_room() {
     }
   }
   return Wait::stopping;
+}
+
+void PacedOutput::before_restart() {
+  if (last_restart_) {
+    const auto since = Pacing::Clock::now() - *last_restart_;
+    if (since < period_time()) {
+      nap(std::chrono::ceil<std::chrono::microseconds>(period_time() - since));
+    }
+  }
+  last_restart_ = Pacing::Clock::now();
 }
 
 }  // namespace bass

@@ -37,10 +37,18 @@ class PacedOutput {
   void run(Renderer& renderer);
   // Shows the device to the pacing and carries out its answers until it says to write.
   Wait wait_for_room();
+  // Called before each start of the device over. A device that fails again within a period
+  // of its last restart (a plugin that keeps failing, an xrun at every call) waits out the
+  // period first: this real-time thread naps between restarts until the pacing gives the
+  // device up, and never spins on it.
+  void before_restart();
 
   Pacing& pacing() { return *pacing_; }
   Renderer& renderer() { return *renderer_; }
   const Geometry& geometry() const { return geometry_; }
+  std::chrono::microseconds period_time() const {
+    return std::chrono::microseconds(geometry_.period * 1000000 / geometry_.rate);
+  }
 
  private:
   virtual Look look_at(DeviceLook& look) = 0;
@@ -56,6 +64,7 @@ class PacedOutput {
   std::optional<Pacing> pacing_;  // the output thread's own
   std::atomic<bool> stopping_{false};
   Renderer* renderer_ = nullptr;
+  std::optional<Pacing::Clock::time_point> last_restart_;
 };
 
 }  // namespace bass

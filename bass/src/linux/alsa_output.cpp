@@ -136,11 +136,13 @@ class AlsaOutput final : public PacedOutput {
     while (written < period) {
       const snd_pcm_sframes_t result =
           snd_pcm_writei(pcm_, frames_.data() + written * channels_, period - written);
-      if (result >= 0) {
+      if (result > 0) {
         written += static_cast<std::size_t>(result);
         pacing().wrote(static_cast<std::size_t>(result));
-      } else if (result == -EAGAIN) {
-        // The rest goes once the pacing has seen the device take frames (or stall).
+      } else if (result == -EAGAIN || result == 0) {
+        // The rest goes once the pacing has seen the device take frames (or stall). A device
+        // that said it had room and took nothing is looked at again a period later, not at once.
+        if (result == 0) nap(period_time());
         if (const Wait wait = wait_for_room(); wait != Wait::ready) return wait;
       } else if (!recover(static_cast<int>(result))) {
         return Wait::lost;
@@ -160,6 +162,7 @@ class AlsaOutput final : public PacedOutput {
     const snd_pcm_state_t state = snd_pcm_state(pcm_);
     // Unplugged: gone at once, not after the pacing's wait for a stalled device.
     if (state == SND_PCM_STATE_DISCONNECTED || error == -ENODEV) return false;
+    before_restart();
     if (state == SND_PCM_STATE_SUSPENDED || error == -ESTRPIPE) {
       // The machine or the card slept: on where it stopped if the card can, otherwise over
       // from nothing; this thread never waits for the card to wake.
