@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,18 +100,22 @@ class StarvingRenderer : public bass::Renderer {
 };
 
 TEST_P(ServerSink, UnderrunsAreCounted) {
+  // The starving output is the server's only client of ours: the library's own output would
+  // play beside it, and on a loaded machine its real-time thread would take the processor
+  // from this one's.
+  ASSERT_EQ(BASS_Free(), 1);
   const auto renderer = std::make_shared<StarvingRenderer>();
-  bass::OpenedOutput opened;
   const std::string output = GetParam().output;
-  if (output == "ALSA") {
-    opened = bass::open_alsa_output(48000, 8);
-  } else {
-    std::optional<bass::OpenedOutput> native = output == "PipeWire"
-                                                   ? bass::open_pipewire_output(48000, 8)
-                                                   : bass::open_pulse_output(48000, 8);
-    ASSERT_TRUE(native.has_value()) << "no " << output << " server answered";
-    opened = std::move(*native);
-  }
+  // Opened on a thread of its own, as the library opens: the ALSA output makes the thread that
+  // opens real-time for the moment of the open, which the test's own thread must never be.
+  std::optional<bass::OpenedOutput> native =
+      std::async(std::launch::async, [&]() -> std::optional<bass::OpenedOutput> {
+        if (output == "ALSA") return bass::open_alsa_output(48000, 8);
+        return output == "PipeWire" ? bass::open_pipewire_output(48000, 8)
+                                    : bass::open_pulse_output(48000, 8);
+      }).get();
+  ASSERT_TRUE(native.has_value()) << "no " << output << " server answered";
+  bass::OpenedOutput opened = std::move(*native);
   ASSERT_NE(opened.output, nullptr) << opened.error;
   opened.output->start(renderer);
   EXPECT_TRUE(test_support::WaitUntil([&] { return renderer->underruns >= 3; }))
