@@ -85,11 +85,14 @@ TEST_P(ServerSink, AServerStoppedAndStartedAgainIsOneLoss) {
   EXPECT_EQ(report().devices_lost, 1U);
 }
 
-// A mixer far slower than the device: every period comes after the frames before it ran out.
-class StarvingRenderer : public bass::Renderer {
+// A mixer that keeps up, but at every twentieth period stalls for longer than any output keeps
+// ahead. A starvation that never ends is one underrun however long it lasts; these stalls each
+// come after a stretch that fed the device, so each is an underrun of its own on every output,
+// whether or not the device has played what came just before the stall when it is next looked at.
+class StallingRenderer : public bass::Renderer {
  public:
   void render(float* interleaved, std::size_t frames) override {
-    std::this_thread::sleep_for(50ms);
+    if (++renders_ % 20 == 0) std::this_thread::sleep_for(100ms);
     std::fill_n(interleaved, frames * 8, 0.25F);
   }
   void underrun() override { ++underruns; }
@@ -97,14 +100,17 @@ class StarvingRenderer : public bass::Renderer {
   void placed(const bass::SinkPlace&) override {}
 
   std::atomic<int> underruns{0};
+
+ private:
+  int renders_ = 0;  // the output thread's own
 };
 
 TEST_P(ServerSink, UnderrunsAreCounted) {
-  // The starving output is the server's only client of ours: the library's own output would
+  // The stalling output is the server's only client of ours: the library's own output would
   // play beside it, and on a loaded machine its real-time thread would take the processor
   // from this one's.
   ASSERT_EQ(BASS_Free(), 1);
-  const auto renderer = std::make_shared<StarvingRenderer>();
+  const auto renderer = std::make_shared<StallingRenderer>();
   const std::string output = GetParam().output;
   // Opened on a thread of its own, as the library opens: the ALSA output makes the thread that
   // opens real-time for the moment of the open, which the test's own thread must never be.
@@ -118,7 +124,9 @@ TEST_P(ServerSink, UnderrunsAreCounted) {
   bass::OpenedOutput opened = std::move(*native);
   ASSERT_NE(opened.output, nullptr) << opened.error;
   opened.output->start(renderer);
-  EXPECT_TRUE(test_support::WaitUntil([&] { return renderer->underruns >= 3; }))
+  // PulseAudio holds its stream for about two seconds after each underrun before it plays on:
+  // three of them take a slow machine more than the usual patience.
+  EXPECT_TRUE(test_support::WaitUntil([&] { return renderer->underruns >= 3; }, 30s))
       << renderer->underruns << " underruns";
 }
 
