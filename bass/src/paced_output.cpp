@@ -48,11 +48,11 @@ Wait PacedOutput::wait_for_room() {
 }
 
 void PacedOutput::before_restart() {
-  if (last_restart_) {
+  // A nap may end early (a coarse system sleep): napped again until the period has passed.
+  while (last_restart_ && !stopping_.load()) {
     const auto since = Pacing::Clock::now() - *last_restart_;
-    if (since < period_time()) {
-      nap(std::chrono::ceil<std::chrono::microseconds>(period_time() - since));
-    }
+    if (since >= period_time()) break;
+    nap(std::chrono::ceil<std::chrono::microseconds>(period_time() - since));
   }
   last_restart_ = Pacing::Clock::now();
 }
