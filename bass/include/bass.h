@@ -80,7 +80,7 @@ extern "C" {
 #define BASS_ERR_NO_SUCH_SPEAKER 42  /* the device has no such speaker */
 #define BASS_ERR_UNKNOWN (-1)        /* a fault inside the library */
 
-/* The SCHED_RR priority the library's output threads ask for (or the most RLIMIT_RTPRIO
+/* The SCHED_FIFO priority the library's output threads ask for (or the most RLIMIT_RTPRIO
  * allows, when lower): above the desktop's normal threads, below the sound servers' own. */
 #define BASS_REAL_TIME_PRIORITY 10
 

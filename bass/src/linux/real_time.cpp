@@ -10,19 +10,15 @@
 
 namespace bass {
 
-// Round-robin rather than first-in-first-out: a thread of this priority that keeps the
-// processor (a plugin's call spinning while the plugin's own thread is held up) still lets the
-// others of its priority run in turn, the plugin's threads among them, which take it from the
-// thread that opens.
 void ask_for_real_time() {
   sched_param param{};
   param.sched_priority = BASS_REAL_TIME_PRIORITY;
-  if (pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0) return;
+  if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0) return;
   rlimit limit{};
   if (getrlimit(RLIMIT_RTPRIO, &limit) != 0 || limit.rlim_cur == 0) return;
   param.sched_priority =
       static_cast<int>(std::min<rlim_t>(limit.rlim_cur, BASS_REAL_TIME_PRIORITY));
-  pthread_setschedparam(pthread_self(), SCHED_RR, &param);
+  pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
 }
 
 }  // namespace bass
