@@ -43,6 +43,7 @@ class PacedOutput {
   // device up, and never spins on it.
   void before_restart();
 
+  bool stopping() const { return stopping_.load(); }
   Pacing& pacing() { return *pacing_; }
   Renderer& renderer() { return *renderer_; }
   const Geometry& geometry() const { return geometry_; }

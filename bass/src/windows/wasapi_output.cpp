@@ -33,6 +33,11 @@ constexpr std::size_t period_frames = 128;
 constexpr std::size_t queued_periods = 4;
 // How long one wait for the device's event lasts before the pacing looks at it again.
 constexpr DWORD wait_slice_ms = 100;
+// After this long with nothing sounded the stream is stopped until the next start: wine's
+// engine and server otherwise mix and pace a stream of silence for days.
+constexpr std::uint32_t rest_after_ms = 500;
+// How often a resting output looks whether its device is still there.
+constexpr DWORD rest_look_ms = 1000;
 
 // KSDATAFORMAT_SUBTYPE_IEEE_FLOAT, spelt out so that no GUID library is needed.
 constexpr GUID ieee_float_subtype = {
@@ -74,12 +79,38 @@ void name_this_thread(const wchar_t* name) {
   if (set != nullptr) set(GetCurrentThread(), name);
 }
 
+// What wakes a resting output: the engine at the next start, stop() and the endpoint watch.
+// An event of its own, since wine keeps signalling the device's event on a stopped stream.
+class Alarm final : public Waker {
+ public:
+  Alarm() : event_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+  ~Alarm() override {
+    if (event_ != nullptr) CloseHandle(event_);
+  }
+  Alarm(const Alarm&) = delete;
+  Alarm& operator=(const Alarm&) = delete;
+
+  bool ok() const { return event_ != nullptr; }
+  HANDLE event() const { return event_; }
+  void arm() { rung_.store(false); }
+  bool rung() const { return rung_.load(); }
+  void wake() override {
+    rung_.store(true);
+    SetEvent(event_);
+  }
+
+ private:
+  const HANDLE event_;
+  std::atomic<bool> rung_{false};
+};
+
 // Tells the output when the endpoints change (the default one for the console role, one
 // added or become active): the stream stays where it is, so the output looks again which
 // endpoint it should play on, and counts as lost when that is another one.
 class EndpointWatch final : public IMMNotificationClient {
  public:
-  EndpointWatch(std::atomic<bool>& changed, HANDLE wake) : changed_(changed), wake_(wake) {}
+  EndpointWatch(std::atomic<bool>& changed, HANDLE wake, HANDLE wake_at_rest)
+      : changed_(changed), wake_(wake), wake_at_rest_(wake_at_rest) {}
 
   HRESULT STDMETHODCALLTYPE OnDefaultDeviceChanged(EDataFlow flow, ERole role,
                                                    LPCWSTR /*id*/) override {
@@ -115,10 +146,12 @@ class EndpointWatch final : public IMMNotificationClient {
   void tell() {
     changed_.store(true);
     SetEvent(wake_);
+    SetEvent(wake_at_rest_);
   }
 
   std::atomic<bool>& changed_;
   const HANDLE wake_;
+  const HANDLE wake_at_rest_;
 };
 
 // What an open found: the endpoint, the stream on it and its period.
@@ -132,16 +165,17 @@ struct OpenedStream {
 class WasapiOutput final : public PacedOutput {
  public:
   WasapiOutput(ComPtr<IMMDeviceEnumerator> enumerator, ComPtr<IAudioClient> client,
-               ComPtr<IAudioRenderClient> render, HANDLE event, int channels,
-               const Geometry& geometry, OpenedStream opened)
+               ComPtr<IAudioRenderClient> render, HANDLE event, std::shared_ptr<Alarm> alarm,
+               int channels, const Geometry& geometry, OpenedStream opened)
       : PacedOutput(geometry),
         enumerator_(std::move(enumerator)),
         client_(std::move(client)),
         render_(std::move(render)),
         event_(event),
+        alarm_(std::move(alarm)),
         channels_(channels),
         opened_(std::move(opened)),
-        watch_(endpoints_changed_, event) {
+        watch_(endpoints_changed_, event, alarm_->event()) {
     enumerator_->RegisterEndpointNotificationCallback(&watch_);
   }
   ~WasapiOutput() override {
@@ -179,15 +213,20 @@ class WasapiOutput final : public PacedOutput {
     enumerator_.reset();
   }
 
-  Look look_at(DeviceLook& look) override {
+  // Whether the stream still plays where it should; `padding` what the device holds.
+  bool still_here(UINT32& padding) {
     if (endpoints_changed_.exchange(false) &&
         choose_endpoint(*enumerator_, channels_, opened_.endpoint).id != opened_.endpoint) {
-      return Look::lost;
+      return false;
     }
-    UINT32 padding = 0;
     // Any failure here (AUDCLNT_E_DEVICE_INVALIDATED, AUDCLNT_E_SERVICE_NOT_RUNNING) ends
     // this stream for good; the engine opens a new one.
-    if (FAILED(client_->GetCurrentPadding(&padding))) return Look::lost;
+    return SUCCEEDED(client_->GetCurrentPadding(&padding));
+  }
+
+  Look look_at(DeviceLook& look) override {
+    UINT32 padding = 0;
+    if (!still_here(padding)) return Look::lost;
     const std::size_t buffer = geometry().buffer;
     look = {buffer - std::min<std::size_t>(padding, buffer), started_,
             started_ ? std::optional<std::int64_t>(padding) : std::nullopt};
@@ -204,22 +243,54 @@ class WasapiOutput final : public PacedOutput {
     return true;
   }
 
-  void wake() override { SetEvent(event_); }
+  void wake() override {
+    SetEvent(event_);
+    SetEvent(alarm_->event());
+  }
 
   // Mixed straight into the device's buffer, once the period is due.
   Wait write_period() override {
     const std::size_t period = geometry().period;
-    BYTE* data = nullptr;
-    const auto frames = static_cast<UINT32>(period);
-    if (FAILED(render_->GetBuffer(frames, &data))) return Wait::lost;
-    renderer().render(reinterpret_cast<float*>(data), period);
-    if (FAILED(render_->ReleaseBuffer(frames, 0))) return Wait::lost;
-    pacing().wrote(period);
+    if (!mix(period)) return Wait::lost;
     // Started on the first period, so that a start waits behind as few frames as can be.
     if (!started_) {
       if (FAILED(client_->Start())) return Wait::lost;
       started_ = true;
     }
+    if (quiet_frames_ < std::size_t{rest_after_ms} * geometry().rate / 1000) return Wait::ready;
+    return rest();
+  }
+
+  // Mixes `frames` into the device's buffer.
+  bool mix(std::size_t frames) {
+    BYTE* data = nullptr;
+    if (FAILED(render_->GetBuffer(static_cast<UINT32>(frames), &data))) return false;
+    renderer().render(reinterpret_cast<float*>(data), frames);
+    if (FAILED(render_->ReleaseBuffer(static_cast<UINT32>(frames), 0))) return false;
+    pacing().wrote(frames);
+    quiet_frames_ = renderer().sounded() ? 0 : quiet_frames_ + frames;
+    return true;
+  }
+
+  // Stops the stream, drops the silence it holds and sleeps until a start, a stop or a change
+  // of device; a start goes into the empty buffer with the mark behind it, then the stream
+  // runs again.
+  Wait rest() {
+    if (FAILED(client_->Stop()) || FAILED(client_->Reset())) return Wait::lost;
+    started_ = false;
+    quiet_frames_ = 0;
+    alarm_->arm();
+    renderer().rest(alarm_);
+    while (!alarm_->rung()) {
+      if (stopping()) return Wait::stopping;
+      UINT32 padding = 0;
+      if (!still_here(padding)) return Wait::lost;
+      WaitForSingleObject(alarm_->event(), rest_look_ms);
+    }
+    pacing().restarted(false, Pacing::Clock::now());
+    if (!mix(geometry().queued)) return Wait::lost;
+    if (FAILED(client_->Start())) return Wait::lost;
+    started_ = true;
     return Wait::ready;
   }
 
@@ -227,11 +298,13 @@ class WasapiOutput final : public PacedOutput {
   ComPtr<IAudioClient> client_;
   ComPtr<IAudioRenderClient> render_;
   const HANDLE event_;  // set by the device at each period, and by stop() and the watch
+  const std::shared_ptr<Alarm> alarm_;
   const int channels_;
   const OpenedStream opened_;
   std::atomic<bool> endpoints_changed_{false};
   EndpointWatch watch_;
   bool started_ = false;
+  std::size_t quiet_frames_ = 0;  // mixed since the mixer last sounded anything
 };
 
 // A thread left running inside bass.dll keeps it loaded for the rest of the process, so that
@@ -284,13 +357,19 @@ OpenedOutput open_wasapi_output(std::uint32_t rate, int channels) {
     return {nullptr, BASS_ERR_NO_OUTPUT};
   }
   ComPtr<IAudioRenderClient> render(render_raw);
+  auto alarm = std::make_shared<Alarm>();
+  if (!alarm->ok()) {
+    CloseHandle(event);
+    return {nullptr, BASS_ERR_NO_OUTPUT};
+  }
   const Geometry geometry{
       rate, period_frames, buffer,
       std::clamp<std::size_t>(period_frames * queued_periods, period_frames, buffer)};
   return {std::make_unique<OutputThread<WasapiOutput>>(
               std::make_shared<WasapiOutput>(
-                  std::move(enumerator), std::move(client), std::move(render), event, channels,
-                  geometry, OpenedStream{std::move(endpoint.id), endpoint.place, stream.period}),
+                  std::move(enumerator), std::move(client), std::move(render), event,
+                  std::move(alarm), channels, geometry,
+                  OpenedStream{std::move(endpoint.id), endpoint.place, stream.period}),
               "WASAPI", keep_library_loaded),
           BASS_NO_ERROR};
 }
