@@ -73,4 +73,33 @@ bool WaitUntilHeldUp(const fs::path& task, std::chrono::milliseconds longestOwnW
                         patience);
 }
 
+std::vector<pid_t> ProcessesStartedWith(const std::string& entry) {
+  std::vector<pid_t> found;
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator("/proc", error)) {
+    const std::string name = task.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    // Another user's, or gone meanwhile: it does not open.
+    std::ifstream environment(task.path() / "environ");
+    for (std::string variable; std::getline(environment, variable, '\0');) {
+      if (variable.starts_with(entry)) {
+        found.push_back(static_cast<pid_t>(std::stol(name)));
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+std::string CommandLines(const std::vector<pid_t>& processes) {
+  std::string lines;
+  for (const pid_t pid : processes) {
+    std::ifstream file(TaskDirectory(pid) / "cmdline");
+    std::string line = std::to_string(pid);
+    for (std::string word; std::getline(file, word, '\0');) line += " " + word;
+    lines += line + "\n";
+  }
+  return lines;
+}
+
 }  // namespace test_support

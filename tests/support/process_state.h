@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -25,5 +26,12 @@ bool Stopped(pid_t pid);
 [[nodiscard]] bool WaitUntilHeldUp(const std::filesystem::path& task,
                                    std::chrono::milliseconds longestOwnWait,
                                    std::chrono::milliseconds patience);
+
+// The processes of this user whose environment, as they were started with it, holds an entry
+// that begins with `entry` ("NAME=value" or the start of one).
+std::vector<pid_t> ProcessesStartedWith(const std::string& entry);
+
+// Each process's number and command line, a line each, for a test that found them running.
+std::string CommandLines(const std::vector<pid_t>& processes);
 
 }  // namespace test_support

@@ -15,14 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "box_driver.h"
-#include "child_process.h"
+#include "com_one_box.h"
 #include "file_bytes.h"
 #include "pulse_server.h"
 #include "raw_pseudo_terminal.h"
 #include "temporary_directory.h"
 #include "tones.h"
 #include "wait_until.h"
+#include "windows_program_directory.h"
+#include "wine_run.h"
 #include "wine_session.h"
 
 namespace {
@@ -30,10 +31,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test_windows::backslashed_path;
-using test_windows::in_ansi_code_page;
 
-// Making a wine prefix takes about ten seconds, far more on a loaded machine.
-constexpr auto kRunPatience = 120s;
+using test_windows::kWineStartPatience;
+using test_windows::WineRun;
 
 struct CheckRun {
   int status = -1;
@@ -63,15 +63,7 @@ class CheckUnderWine : public testing::Test {
     if (!test_pulse::PulseServer::installed()) GTEST_SKIP() << "pulseaudio is not installed";
     server_.emplace();
     fs::copy_file(VARDENKOL_WINDOWS_CHECK, folder_.path() / "vardenkol-check.exe");
-    fs::copy_file(VARDENKOL_WINDOWS_PROGRAM, folder_.path() / "vardenkol-audio-control.exe");
-    fs::copy_file(VARDENKOL_WINDOWS_BASS_DLL, folder_.path() / "bass.dll");
-    std::string settings;
-    for (int channel = 0; channel < e2e::kChannels; ++channel) {
-      const fs::path sound = folder_.path() / ("kanaal" + std::to_string(channel + 1) + ".wav");
-      e2e::WriteSound(sound.string(), channel, 0.2);
-      settings += "\"" + in_ansi_code_page(backslashed_path(sound)) + "\"\r\n";
-    }
-    test_support::WriteBytes(folder_.path() / "settings.dat", settings);
+    folder_.writeSounds(0.2);
   }
 
   // A PC whose one playback device is set to stereo: the 7.1 sink goes, a stereo one is the
@@ -79,26 +71,7 @@ class CheckUnderWine : public testing::Test {
   void leaveOnlyStereo() {
     server_->add_stereo_sink("stereo");
     server_->set_default_sink("stereo");
-    const fs::path modules = batches_.path() / "modules";
-    pactl({"list", "short", "modules"}, modules.string());
-    std::istringstream lines(test_support::ReadBytes(modules));
-    for (std::string line; std::getline(lines, line);) {
-      if (line.find("sink_name=" + test_pulse::sink_name + " ") != std::string::npos) {
-        pactl({"unload-module", line.substr(0, line.find('\t'))});
-      }
-    }
-  }
-  // The 7.1 sink back beside the stereo default, as a second card would be.
-  void bringBackSevenOne() {
-    pactl({"load-module", "module-null-sink", "sink_name=" + test_pulse::sink_name, "channels=8",
-           "rate=48000", "format=float32le", "channel_map=" + test_pulse::joined_sink_channels()});
-  }
-
-  void pactl(const std::vector<std::string>& arguments, const std::string& output = "/dev/null") {
-    std::vector<std::string> command = {"pactl"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    test_support::ChildProcess child(command, server_->environment(), {"/dev/null", output, ""});
-    ASSERT_EQ(child.stop(0, 10s), 0) << arguments.front();
+    server_->remove_sink(test_pulse::sink_name);
   }
 
   // The check run from a batch file that runs `before` first, with COM1 as `com1`. The batch
@@ -110,18 +83,17 @@ class CheckUnderWine : public testing::Test {
         batch,
         "@echo off\r\n" + before + "\r\n\"%cd%\\vardenkol-check.exe\"\r\nexit /b %errorlevel%\r\n");
     const fs::path output = batches_.path() / "output";
-    test_support::ChildProcess wine(
-        {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", folder_.path().string(), VARDENKOL_WINE_RUN,
-         "--audio", "pulse", "--com1", com1, "cmd", "/c", backslashed_path(batch)},
-        server_->environment(), test_support::StandardStreams::loggedTo(output.string()));
+    WineRun wine({"--audio", "pulse", "--com1", com1, "cmd", "/c", backslashed_path(batch)},
+                 server_->environment(), test_support::StandardStreams::loggedTo(output.string()),
+                 folder_.path());
     CheckRun run;
-    run.status = wine.stop(0, kRunPatience);
+    run.status = wine.stop(0, kWineStartPatience);
     run.output = test_support::ReadBytes(output);
     return run;
   }
 
   std::optional<test_pulse::PulseServer> server_;
-  test_support::TemporaryDirectory folder_{"vardenkol check één"};
+  test_windows::WindowsProgramDirectory folder_{"vardenkol check één"};
   test_support::TemporaryDirectory batches_{"vardenkol-check-batch"};
   pseudo_terminal::RawPseudoTerminal line_;
 };
@@ -160,7 +132,8 @@ TEST_F(CheckUnderWine, FailsEachFaultWithItsFixThenPassesOnceThoseAreFixed) {
   const auto run = login.find("run: ");
   ASSERT_NE(run, std::string::npos) << login;
   test_support::WriteBytes(folder_.path() / "bass.dll", whole);
-  bringBackSevenOne();
+  // The 7.1 sink back beside the stereo default, as a second card would be.
+  server_->make_speakers_again();
   std::string command = login.substr(run + 5);
   const std::string folder = backslashed_path(folder_.path());
   command.replace(command.find(folder), folder.size(), "%cd%");
@@ -181,13 +154,13 @@ TEST_F(CheckUnderWine, FailsEachFaultWithItsFixThenPassesOnceThoseAreFixed) {
 // program's standard error here, names the speaker setting to change.
 TEST_F(CheckUnderWine, TheProgramWarnsOfAStereoDeviceWithWindowsFix) {
   leaveOnlyStereo();
-  const e2e::BoxDriver box(batches_.path(), 0ms);
+  const test_windows::ComOneBox line(0ms);
   const fs::path journal = batches_.path() / "journal";
-  test_support::ChildProcess wine({VARDENKOL_WINE_RUN, "--audio", "pulse", "--display", "--com1",
-                                   (batches_.path() / "com1").string(),
-                                   (folder_.path() / "vardenkol-audio-control.exe").string()},
-                                  server_->environment(),
-                                  {"/dev/null", journal.string(), journal.string()});
+  std::vector<std::string> arguments = {"--audio", "pulse", "--display"};
+  for (const std::string& option : line.wineRunOptions()) arguments.push_back(option);
+  arguments.push_back((folder_.path() / test_windows::WindowsProgramDirectory::kProgram).string());
+  WineRun wine(arguments, server_->environment(),
+               {"/dev/null", journal.string(), journal.string()});
   const std::string fix = ": set Sound > Playback > Configure > 7.1 Surround";
   const auto warning = [&] {
     const std::string lines = test_support::ReadBytes(journal);
@@ -197,8 +170,8 @@ TEST_F(CheckUnderWine, TheProgramWarnsOfAStereoDeviceWithWindowsFix) {
     return lines.substr(start == std::string::npos ? 0 : start + 1, end + fix.size() - start);
   };
   // Until the warning, or the end of a program that cannot run.
-  (void)test_support::WaitUntil([&] { return !warning().empty() || !wine.running(); }, kRunPatience,
-                                100ms);
+  (void)test_support::WaitUntil([&] { return !warning().empty() || !wine.running(); },
+                                kWineStartPatience, 100ms);
   // wine-run ends the program with its prefix.
   const int status = wine.stop(SIGTERM, 60s);
   if (status == 77) GTEST_SKIP() << "wine cannot run here";
@@ -209,10 +182,9 @@ TEST_F(CheckUnderWine, TheProgramWarnsOfAStereoDeviceWithWindowsFix) {
 
 TEST_F(CheckUnderWine, TellsItsUsage) {
   const fs::path output = folder_.path() / "usage";
-  test_support::ChildProcess wine(
-      {VARDENKOL_WINE_RUN, (folder_.path() / "vardenkol-check.exe").string(), "--help"},
-      server_->environment(), test_support::StandardStreams::loggedTo(output.string()));
-  const int status = wine.stop(0, kRunPatience);
+  WineRun wine({(folder_.path() / "vardenkol-check.exe").string(), "--help"},
+               server_->environment(), test_support::StandardStreams::loggedTo(output.string()));
+  const int status = wine.stop(0, kWineStartPatience);
   if (status == 77) GTEST_SKIP() << "wine cannot run here";
   EXPECT_EQ(status, 0);
   const std::string usage = test_support::ReadBytes(output);

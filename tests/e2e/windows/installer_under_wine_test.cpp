@@ -6,39 +6,33 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "box_driver.h"
+#include "com_one_box.h"
 #include "file_bytes.h"
 #include "pulse_server.h"
 #include "sink_recording.h"
+#include "suite_session.h"
 #include "temporary_directory.h"
 #include "tones.h"
 #include "wait_until.h"
+#include "window_driver_session.h"
 #include "wine_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using test_windows::WineSession;
 
 const std::string kAppsKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VardenkolAudioControl";
 const std::string kShortcut = "Vardenkol Audio Control.lnk";
 const std::string kStartMenu = "%APPDATA%\\Microsoft\\Windows\\Start Menu\\Programs\\";
 const std::string kInstallFolder = "%LOCALAPPDATA%\\Programs\\Vardenkol Audio Control";
-
-std::string WindowsPath(const fs::path& path) {
-  std::string windows = WineSession::windows_path(path);
-  std::replace(windows.begin(), windows.end(), '/', '\\');
-  return windows;
-}
 
 std::set<std::string> Entries(const fs::path& folder) {
   std::set<std::string> names;
@@ -50,26 +44,24 @@ std::set<std::string> Entries(const fs::path& folder) {
 
 class InstallerUnderWine : public testing::Test {
  protected:
-  void SetUp() override {
-    if (!test_pulse::PulseServer::installed()) GTEST_SKIP() << "pulseaudio or parec is missing";
-    ASSERT_TRUE(fs::exists(VARDENKOL_WINDOWS_SETUP))
-        << VARDENKOL_WINDOWS_SETUP << " is missing: scripts/package-windows makes it";
-    server_ = std::make_unique<test_pulse::PulseServer>();
-    box_ = std::make_unique<e2e::BoxDriver>(lineHome_.path(), 0ms);
-    try {
-      driver_ = std::make_unique<WineSession>(
-          VARDENKOL_WINDOW_DRIVER,
-          // The box's link, not its pseudo-terminal: a program that outlived the box would
-          // open the next line given that number, another test's.
-          std::vector<std::string>{"--audio", "pulse", "--display", "--com1",
-                                   (lineHome_.path() / "com1").string()},
-          server_->environment());
-    } catch (const test_windows::WineCannotRun& cannot) {
-      GTEST_SKIP() << "wine cannot run here: " << cannot.what();
-    }
+  static void SetUpTestSuite() {
+    suite.begin([](test_pulse::PulseServer& server) {
+      line = std::make_unique<test_windows::ComOneBox>(0ms);
+      return std::make_unique<test_windows::WindowDriverSession>(server, *line);
+    });
+  }
+  static void TearDownTestSuite() {
+    suite.end();
+    line.reset();
   }
 
-  std::string ask(const std::string& command) { return driver_->ask(command, 150s); }
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(VARDENKOL_WINDOWS_SETUP))
+        << VARDENKOL_WINDOWS_SETUP << " is missing: scripts/package-windows makes it";
+    suite.require();
+  }
+
+  std::string ask(const std::string& command) { return suite.session().ask(command, 150s); }
 
   fs::path unix(const std::string& windowsPath) {
     return ask("unix " + windowsPath).substr(std::string("unix ").size());
@@ -78,14 +70,15 @@ class InstallerUnderWine : public testing::Test {
     return ask("registry " + kAppsKey + "\t" + value);
   }
   std::string setup() {
-    return ask("run 120000 \"" + WindowsPath(VARDENKOL_WINDOWS_SETUP) + "\" /S");
+    return ask("run 120000 \"" + test_windows::backslashed_path(VARDENKOL_WINDOWS_SETUP) + "\" /S");
   }
 
-  test_support::TemporaryDirectory lineHome_{"vardenkol-installer-line"};
-  std::unique_ptr<test_pulse::PulseServer> server_;
-  std::unique_ptr<e2e::BoxDriver> box_;
-  std::unique_ptr<WineSession> driver_;
+  static test_windows::SuiteSession suite;
+  static std::unique_ptr<test_windows::ComOneBox> line;
 };
+
+test_windows::SuiteSession InstallerUnderWine::suite;
+std::unique_ptr<test_windows::ComOneBox> InstallerUnderWine::line;
 
 TEST_F(InstallerUnderWine, InstallsStartsUpdatesAndUninstallsSilentlyKeepingTheSettings) {
   ASSERT_EQ(setup(), "run 0");
@@ -104,7 +97,7 @@ TEST_F(InstallerUnderWine, InstallsStartsUpdatesAndUninstallsSilentlyKeepingTheS
 
   {
     SCOPED_TRACE("started from the Start menu");
-    test_pulse::SinkRecording recording(*server_);
+    test_pulse::SinkRecording recording(suite.server());
     ASSERT_NE(ask("open " + kStartMenu + kShortcut).substr(0, 7), "open 0 ");
     ASSERT_EQ(ask("window 30000"), "window visible");
     const std::vector<std::size_t> speakers =

@@ -2,9 +2,7 @@
 // program directory of its own with bass.dll, heard at a private PulseAudio server's 7.1
 // sink, the interface box on a pseudo-terminal that the wine prefix names COM1, and its
 // windows read and pressed by window_driver.exe on an X display of the prefix's own. One
-// wine session (one prefix) serves the suite and starts the program once per case. The
-// prefix's COM1 is the box's `com1` link, so that a box unplugged and plugged in again is
-// the same COM1 on a new pseudo-terminal.
+// wine session (one prefix) serves the suite and starts the program once per case.
 
 #include <gtest/gtest.h>
 
@@ -20,15 +18,19 @@
 
 #include "box_driver.h"
 #include "child_process.h"
+#include "com_one_box.h"
 #include "core/colour.h"
 #include "file_bytes.h"
 #include "layout/window_layout.h"
 #include "pulse_server.h"
 #include "sink_recording.h"
 #include "status_texts.h"
+#include "suite_session.h"
 #include "temporary_directory.h"
 #include "tones.h"
 #include "wait_until.h"
+#include "window_driver_session.h"
+#include "windows_program_directory.h"
 #include "wine_session.h"
 
 namespace {
@@ -36,7 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using e2e::HeardSound;
-using test_windows::WineSession;
+using test_windows::WindowsProgramDirectory;
 
 // The box answers every "Ok?" after 4 s, so that the program asks twice before it hears.
 constexpr auto kAnswerDelay = 4000ms;
@@ -45,7 +47,6 @@ constexpr double kSoundSeconds = 0.5;
 // way to the sink splits none (the sink_dropouts benchmark counts those); the sounds these
 // tests tell apart stand on different speakers or further apart.
 constexpr std::size_t kEndingSilence = e2e::kSinkRate / 10;
-const std::string kProgram = "vardenkol-audio-control.exe";
 
 using test_windows::backslashed_path;
 using test_windows::in_ansi_code_page;
@@ -72,45 +73,6 @@ std::string Unescaped(const std::string& text) {
   return plain;
 }
 
-// The Windows program's directory: the exe and bass.dll, and with `seconds` one sound per
-// channel named in settings.dat as the save writes it.
-class WindowsProgramDirectory {
- public:
-  explicit WindowsProgramDirectory(const std::string& prefix = "vardenkol-wine")
-      : directory_(prefix) {
-    fs::copy_file(VARDENKOL_WINDOWS_PROGRAM, path() / kProgram);
-    fs::copy_file(VARDENKOL_WINDOWS_BASS_DLL, path() / "bass.dll");
-  }
-
-  const fs::path& path() const { return directory_.path(); }
-  std::string exe() const { return backslashed_path(path() / kProgram); }
-  fs::path settings() const { return path() / "settings.dat"; }
-
-  // The sound of channel i is `names[i]`; an empty name leaves the channel's file unmade.
-  // Returns settings.dat's bytes.
-  std::string writeSounds(const std::vector<std::string>& names) const {
-    std::string bytes;
-    for (std::size_t channel = 0; channel < names.size(); ++channel) {
-      const std::string name = names[channel].empty() ? "missing.wav" : names[channel];
-      if (!names[channel].empty()) {
-        e2e::WriteSound((path() / name).string(), static_cast<int>(channel), kSoundSeconds);
-      }
-      bytes += "\"" + in_ansi_code_page(backslashed_path(path() / name)) + "\"\r\n";
-    }
-    test_support::WriteBytes(settings(), bytes);
-    return bytes;
-  }
-  void writeSounds() const {
-    std::vector<std::string> names;
-    for (int channel = 0; channel < e2e::kChannels; ++channel)
-      names.push_back("kanaal" + std::to_string(channel + 1) + ".wav");
-    writeSounds(names);
-  }
-
- private:
-  test_support::TemporaryDirectory directory_;
-};
-
 struct ShownBox {
   std::string icon;
   std::string caption;
@@ -120,55 +82,35 @@ struct ShownBox {
 class ProgramUnderWine : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!test_pulse::PulseServer::installed()) return;
-    server = new test_pulse::PulseServer;
-    lineHome = new test_support::TemporaryDirectory("vardenkol-wine-line");
-    box = new e2e::BoxDriver(lineHome->path(), kAnswerDelay);
-    try {
-      driver = new WineSession(
-          VARDENKOL_WINDOW_DRIVER,
-          {"--audio", "pulse", "--display", "--com1", (lineHome->path() / "com1").string()},
-          server->environment());
-    } catch (const test_windows::WineCannotRun& cannot) {
-      wineCannotRun = cannot.what();
-    } catch (const std::exception& error) {
-      driverFailed = error.what();
-    }
+    suite.begin([](test_pulse::PulseServer& server) {
+      line = std::make_unique<test_windows::ComOneBox>(kAnswerDelay);
+      return std::make_unique<test_windows::WindowDriverSession>(server, *line);
+    });
   }
   static void TearDownTestSuite() {
-    delete driver;
-    driver = nullptr;
-    delete box;
-    box = nullptr;
-    delete lineHome;
-    lineHome = nullptr;
-    delete server;
-    server = nullptr;
+    suite.end();
+    line.reset();
   }
 
   void SetUp() override {
-    if (server == nullptr) GTEST_SKIP() << "pulseaudio or parec is not installed";
-    if (!driverFailed.empty()) FAIL() << driverFailed;
-    if (driver == nullptr) GTEST_SKIP() << "wine cannot run here: " << wineCannotRun;
-    if (box == nullptr) plugBoxIn();  // after a case that failed with it unplugged
+    suite.require();
+    if (suite.started() && !line->pluggedIn())
+      line->plugIn();  // after a case that failed unplugged
   }
   // The next case starts on a display without this one's windows.
   void TearDown() override {
-    if (driver != nullptr && ask("exit 0") == "exit running") {
+    if (suite.started() && ask("exit 0") == "exit running") {
       ask("close");
       ask("exit 10000");
     }
   }
 
-  static void plugBoxIn() { box = new e2e::BoxDriver(lineHome->path(), kAnswerDelay); }
-  static void unplugBox() {
-    delete box;
-    box = nullptr;
-  }
+  static test_pulse::PulseServer& server() { return suite.server(); }
+  static e2e::BoxDriver& box() { return line->box(); }
 
   static std::string ask(const std::string& command,
                          std::chrono::milliseconds patience = std::chrono::seconds(40)) {
-    return driver->ask(command, patience);
+    return suite.session().ask(command, patience);
   }
   // The answer's words after the command's name.
   static std::string answerOf(const std::string& command) {
@@ -224,20 +166,12 @@ class ProgramUnderWine : public testing::Test {
     return seen;
   }
 
-  static test_pulse::PulseServer* server;
-  static test_support::TemporaryDirectory* lineHome;
-  static e2e::BoxDriver* box;
-  static WineSession* driver;
-  static std::string wineCannotRun;
-  static std::string driverFailed;
+  static test_windows::SuiteSession suite;
+  static std::unique_ptr<test_windows::ComOneBox> line;
 };
 
-test_pulse::PulseServer* ProgramUnderWine::server = nullptr;
-test_support::TemporaryDirectory* ProgramUnderWine::lineHome = nullptr;
-e2e::BoxDriver* ProgramUnderWine::box = nullptr;
-WineSession* ProgramUnderWine::driver = nullptr;
-std::string ProgramUnderWine::wineCannotRun;
-std::string ProgramUnderWine::driverFailed;
+test_windows::SuiteSession ProgramUnderWine::suite;
+std::unique_ptr<test_windows::ComOneBox> ProgramUnderWine::line;
 
 struct FatalStart {
   const char* name;
@@ -266,10 +200,10 @@ TEST_F(ProgramUnderWine, EachFatalStartUpCheckShowsItsBoxThenEndsWithoutAWindow)
     } else if (*fatal.bassDll != '\0') {
       test_support::WriteBytes(directory.path() / "bass.dll", fatal.bassDll);
     }
-    if (fatal.withoutServer) server->stop();
+    if (fatal.withoutServer) server().stop();
     start(directory);
     const std::optional<ShownBox> shown = waitForBox(30s);
-    if (fatal.withoutServer) server->start();
+    if (fatal.withoutServer) server().start();
     ASSERT_TRUE(shown) << "no box; the main window: " << answerOf("window 0");
     EXPECT_EQ(shown->icon, fatal.box.icon);
     EXPECT_EQ(shown->caption, fatal.box.caption);
@@ -291,7 +225,7 @@ TEST_F(ProgramUnderWine, EachFatalStartUpCheckShowsItsBoxThenEndsWithoutAWindow)
 
 TEST_F(ProgramUnderWine, AsksUntilTheInterfaceAnswersThenConfirmsOnceAndTellsEachStage) {
   WindowsProgramDirectory directory;
-  const std::size_t before = box->receptions().size();
+  const std::size_t before = box().receptions().size();
   startShown(directory);
   const std::vector<std::string> texts = statusTextsUntil(vardenkol::testing::kFound, 30s);
   const std::vector<std::string> stages = {
@@ -309,7 +243,7 @@ TEST_F(ProgramUnderWine, AsksUntilTheInterfaceAnswersThenConfirmsOnceAndTellsEac
 
   std::string heard;
   std::vector<e2e::Clock::time_point> arrived;  // when each byte did
-  const auto receptions = box->receptions();
+  const auto receptions = box().receptions();
   for (std::size_t at = before; at < receptions.size(); ++at) {
     heard += receptions[at].bytes;
     arrived.insert(arrived.end(), receptions[at].bytes.size(), receptions[at].at);
@@ -328,8 +262,8 @@ TEST_F(ProgramUnderWine, AsksUntilTheInterfaceAnswersThenConfirmsOnceAndTellsEac
 
 TEST_F(ProgramUnderWine, StartUpPlaysEveryChannelInTurnOnItsOwnSpeaker) {
   WindowsProgramDirectory directory;
-  directory.writeSounds();
-  test_pulse::SinkRecording recording(*server);
+  directory.writeSounds(kSoundSeconds);
+  test_pulse::SinkRecording recording(server());
   startShown(directory);
   const std::vector<HeardSound> sounds = e2e::WaitForSounds(recording, 8, 30s, kEndingSilence);
   ASSERT_EQ(sounds.size(), 8u) << e2e::Describe(sounds);
@@ -349,20 +283,20 @@ TEST_F(ProgramUnderWine, StartUpPlaysEveryChannelInTurnOnItsOwnSpeaker) {
 
 TEST_F(ProgramUnderWine, AFrameAndATestButtonPlayTheirChannelsAndTheSquaresFollow) {
   WindowsProgramDirectory directory;
-  directory.writeSounds();
+  directory.writeSounds(kSoundSeconds);
   startShown(directory);
   ASSERT_EQ(statusTextsUntil(vardenkol::testing::kFound, 30s).back(), vardenkol::testing::kFound);
   // The test run has played by now, and every square is green.
   ASSERT_TRUE(everySquareShows(vardenkol::kGreen));
 
-  test_pulse::SinkRecording recording(*server);
+  test_pulse::SinkRecording recording(server());
   // Kanaal 1 and Kanaal 3 active: their squares magenta while they play, the others green.
-  const std::optional<e2e::Clock::time_point> sent = box->sendMask(0x05);
+  const std::optional<e2e::Clock::time_point> sent = box().sendMask(0x05);
   ASSERT_TRUE(sent);
   EXPECT_TRUE(shows(square(0), vardenkol::kMagenta));
   EXPECT_TRUE(shows(square(2), vardenkol::kMagenta));
   for (const int free : {1, 3, 4, 5, 6, 7}) EXPECT_TRUE(shows(square(free), vardenkol::kGreen));
-  ASSERT_TRUE(box->sendMask(0x00));
+  ASSERT_TRUE(box().sendMask(0x00));
   std::vector<HeardSound> fromFrame = e2e::WaitForSounds(recording, 2, 20s, kEndingSilence);
   // What the sink still held from before the frame is not its.
   std::erase_if(fromFrame,
@@ -396,7 +330,7 @@ TEST_F(ProgramUnderWine, TheSaveWritesEachPathInTheAnsiCodePageAndTheNextStartLo
   for (int channel = 0; channel < e2e::kChannels; ++channel)
     names.push_back("kanaal" + std::to_string(channel + 1) + "-é.wav");
   names[3].clear();  // a stored sound that is gone: dropped, and saved as a space
-  std::string expected = directory.writeSounds(names);
+  std::string expected = directory.writeSounds(names, kSoundSeconds);
   const std::string missing = in_ansi_code_page(backslashed_path(directory.path() / "missing.wav"));
   expected.replace(expected.find(missing), missing.size(), " ");
   const std::string written = test_support::ReadBytes(directory.settings());
@@ -462,8 +396,10 @@ TEST_F(ProgramUnderWine, TheZipsProgramStartsAndItsTestRunWalksTheSpeakers) {
   ASSERT_EQ(unzip.stop(0, 30s), 0);
   const fs::path folder = unpacked.path() / "Vardenkol Audio Control";
 
-  test_pulse::SinkRecording recording(*server);
-  ASSERT_NE(answerOf("start " + backslashed_path(folder / kProgram)).substr(0, 2), "0 ");
+  test_pulse::SinkRecording recording(server());
+  ASSERT_NE(answerOf("start " + backslashed_path(folder / WindowsProgramDirectory::kProgram))
+                .substr(0, 2),
+            "0 ");
   ASSERT_EQ(answerOf("window 30000"), "visible");
   EXPECT_PRED2(ShowsName, text("btnOpen(0)"), "kanaal-1-voor-links.wav");
   // Too long for its button under wine's font: shown by its end.
@@ -475,17 +411,6 @@ TEST_F(ProgramUnderWine, TheZipsProgramStartsAndItsTestRunWalksTheSpeakers) {
   for (int channel = 0; channel < e2e::kChannels; ++channel) {
     EXPECT_EQ(speakers[static_cast<std::size_t>(channel)], e2e::SinkChannelOf(channel));
   }
-}
-
-// Every file of the journal beside the program, in the order of their dates.
-std::string JournalOf(const WindowsProgramDirectory& directory) {
-  std::vector<fs::path> files;
-  for (const auto& file : fs::directory_iterator(directory.path() / "journal"))
-    files.push_back(file.path());
-  std::sort(files.begin(), files.end());
-  std::string all;
-  for (const fs::path& file : files) all += test_support::ReadBytes(file);
-  return all;
 }
 
 struct Failure {
@@ -525,7 +450,7 @@ TEST_F(ProgramUnderWine, ACrashOrAHangBringsTheWindowBackAndAClosedWindowStaysCl
     ASSERT_EQ(answerOf("window 30000"), "visible");
     std::printf("%s: the new program's window %.1f s after it\n", failure.command,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - failed).count());
-    EXPECT_NE(JournalOf(directory).find(failure.told), std::string::npos) << JournalOf(directory);
+    EXPECT_NE(directory.journal().find(failure.told), std::string::npos) << directory.journal();
   }
   ASSERT_EQ(answerOf("close"), "1");
   EXPECT_EQ(answerOf("exit 10000"), "0");
@@ -542,12 +467,12 @@ TEST_F(ProgramUnderWine, ASecondStartLeavesTheOneWindowThatRuns) {
   EXPECT_EQ(answerOf("owner"), running);
   EXPECT_TRUE(test_support::WaitUntil(
       [&] {
-        return JournalOf(directory).find(
+        return directory.journal().find(
                    "warning: second start: this installation runs already, its window brought "
                    "to the front; this copy ends") != std::string::npos;
       },
       5s, 100ms))
-      << JournalOf(directory);
+      << directory.journal();
 }
 
 // What Explorer, the taskbar and Task Manager show of the program.
@@ -561,20 +486,20 @@ TEST_F(ProgramUnderWine, TheProgramCarriesItsNameVersionAndIcon) {
 // file per day beside the program that the watcher and the program both write.
 TEST_F(ProgramUnderWine, TheJournalFileHoldsANightsEventsInTheirOrder) {
   WindowsProgramDirectory directory;
-  directory.writeSounds();
+  directory.writeSounds(kSoundSeconds);
   startShown(directory);
   ASSERT_EQ(statusTextsUntil(vardenkol::testing::kFound, 30s).back(), vardenkol::testing::kFound);
-  unplugBox();
+  line->unplug();
   ASSERT_TRUE(waitForBox(10s)) << "no line box";
-  plugBoxIn();
+  line->plugIn();
   ASSERT_EQ(statusTextsUntil(vardenkol::testing::kFound, 30s).back(), vardenkol::testing::kFound);
-  server->stop();
+  server().stop();
   std::this_thread::sleep_for(3s);
-  server->start();
+  server().start();
   EXPECT_TRUE(test_support::WaitUntil(
-      [&] { return JournalOf(directory).find("sound server back") != std::string::npos; }, 20s,
+      [&] { return directory.journal().find("sound server back") != std::string::npos; }, 20s,
       200ms))
-      << JournalOf(directory);
+      << directory.journal();
   const std::string crashed = answerOf("owner");
   ASSERT_EQ(answerOf("crash"), crashed);
   ASSERT_TRUE(test_support::WaitUntil(
@@ -587,7 +512,7 @@ TEST_F(ProgramUnderWine, TheJournalFileHoldsANightsEventsInTheirOrder) {
   ASSERT_EQ(answerOf("close"), "1");
   ASSERT_EQ(answerOf("exit 10000"), "0");
 
-  const std::string journal = JournalOf(directory);
+  const std::string journal = directory.journal();
   EXPECT_EQ(journal.rfind("\xEF\xBB\xBF", 0), 0u) << "not marked as UTF-8";
   for (std::size_t end = journal.find('\n'); end != std::string::npos;
        end = journal.find('\n', end + 1)) {
@@ -616,10 +541,10 @@ TEST_F(ProgramUnderWine, TheJournalFileHoldsANightsEventsInTheirOrder) {
 
 TEST_F(ProgramUnderWine, ALostLineIsToldByOneBoxAndTheProgramGoesOnWithoutIt) {
   WindowsProgramDirectory directory;
-  directory.writeSounds();
+  directory.writeSounds(kSoundSeconds);
   startShown(directory);
   ASSERT_EQ(statusTextsUntil(vardenkol::testing::kFound, 30s).back(), vardenkol::testing::kFound);
-  unplugBox();
+  line->unplug();
 
   const std::optional<ShownBox> shown = waitForBox(10s);
   ASSERT_TRUE(shown) << "no box";
@@ -630,7 +555,7 @@ TEST_F(ProgramUnderWine, ALostLineIsToldByOneBoxAndTheProgramGoesOnWithoutIt) {
   EXPECT_EQ(text("Status"), vardenkol::testing::kPortFailed);
   EXPECT_TRUE(everySquareShows(vardenkol::kRed));
   // No second box, however long the line stays away, and nothing else plays.
-  test_pulse::SinkRecording recording(*server);
+  test_pulse::SinkRecording recording(server());
   EXPECT_FALSE(waitForBox(7s)) << "a second box";
   EXPECT_EQ(answerOf("exit 0"), "running");
   EXPECT_TRUE(e2e::FindSounds(recording.frames()).empty());
@@ -640,14 +565,14 @@ TEST_F(ProgramUnderWine, TheLineBoxGoesByItselfOnceTheLineIsBackAndTheInterfaceA
   WindowsProgramDirectory directory;
   startShown(directory);
   ASSERT_EQ(statusTextsUntil(vardenkol::testing::kFound, 30s).back(), vardenkol::testing::kFound);
-  unplugBox();
+  line->unplug();
   const std::optional<ShownBox> shown = waitForBox(10s);
   ASSERT_TRUE(shown) << "no box";
   EXPECT_EQ(shown->text.find("De verbinding met de externe interface op COM1 is verbroken"), 0u)
       << shown->text;
   EXPECT_EQ(text("Status"), vardenkol::testing::kPortFailed);
 
-  plugBoxIn();
+  line->plugIn();
   const std::vector<std::string> texts = statusTextsUntil(vardenkol::testing::kFound, 30s);
   ASSERT_EQ(texts.back(), vardenkol::testing::kFound);
   // It goes from its own message loop, just after the answer.
@@ -659,21 +584,21 @@ TEST_F(ProgramUnderWine, TheLineBoxGoesByItselfOnceTheLineIsBackAndTheInterfaceA
 
 TEST_F(ProgramUnderWine, AComOneMissingAtStartIsLinkedOnceItAppears) {
   WindowsProgramDirectory directory;
-  unplugBox();
+  line->unplug();
   startShown(directory);
   EXPECT_TRUE(test_support::WaitUntil(
       [&] { return text("Status") == vardenkol::testing::kPortFailed; }, 10s, 20ms));
   std::this_thread::sleep_for(7s);  // two looks at least
   EXPECT_EQ(text("Status"), vardenkol::testing::kPortFailed);
 
-  plugBoxIn();
+  line->plugIn();
   const std::vector<std::string> texts = statusTextsUntil(vardenkol::testing::kFound, 30s);
   const std::vector<std::string> stages = {
       vardenkol::testing::kPortFailed, vardenkol::testing::kChecking, vardenkol::testing::kNoAnswer,
       vardenkol::testing::kChecking, vardenkol::testing::kFound};
   EXPECT_EQ(texts, stages) << "asked from the start, with the same texts";
-  EXPECT_TRUE(box->waitConnected(5s));
-  EXPECT_EQ(box->received(), "Ok?Ok?Ok!");
+  EXPECT_TRUE(box().waitConnected(5s));
+  EXPECT_EQ(box().received(), "Ok?Ok?Ok!");
   EXPECT_TRUE(everySquareShows(vardenkol::kGreen));
   EXPECT_FALSE(waitForBox(0ms));
 }

@@ -21,6 +21,7 @@
 #include "pulse_server.h"
 #include "sink_recording.h"
 #include "speaker_flags.h"
+#include "suite_session.h"
 #include "temporary_directory.h"
 #include "tone_levels.h"
 #include "wait_until.h"
@@ -55,46 +56,30 @@ double pitch_of(std::size_t channel) {
 class WasapiSink : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!test_pulse::PulseServer::installed()) return;
-    server = new test_pulse::PulseServer;
-    try {
-      player = new WindowsPlayer(*server);
-    } catch (const test_windows::WineCannotRun& cannot) {
-      wine_cannot_run = cannot.what();
-    } catch (const std::exception& error) {
-      player_failed = error.what();
-    }
+    suite.begin(
+        [](test_pulse::PulseServer& server) { return std::make_unique<WindowsPlayer>(server); });
   }
-  static void TearDownTestSuite() {
-    delete player;
-    player = nullptr;
-    delete server;
-    server = nullptr;
-  }
+  static void TearDownTestSuite() { suite.end(); }
 
-  void SetUp() override {
-    if (server == nullptr) GTEST_SKIP() << "pulseaudio or parec is not installed";
-    if (!player_failed.empty()) FAIL() << player_failed;
-    if (player == nullptr) GTEST_SKIP() << "wine cannot run here: " << wine_cannot_run;
-  }
+  void SetUp() override { suite.require(); }
   // The next case finds the library free and the server running, whatever this one left.
   void TearDown() override {
-    if (player == nullptr) return;
+    if (!suite.started()) return;
     ask("free");
     if (server_stopped) start_server();
   }
 
   void stop_server() {
-    server->stop();
+    suite.server().stop();
     server_stopped = true;
   }
   void start_server() {
-    server->start();
+    suite.server().start();
     server_stopped = false;
   }
 
   static std::vector<std::string> ask(const std::string& command) {
-    return words_of(player->ask(command));
+    return words_of(suite.session().ask(command));
   }
   std::string sound(const std::string& name, double pitch, std::size_t frames) {
     return WindowsPlayer::windows_path(
@@ -113,18 +98,12 @@ class WasapiSink : public ::testing::Test {
         20ms);
   }
 
-  static test_pulse::PulseServer* server;
-  static WindowsPlayer* player;
-  static std::string wine_cannot_run;
-  static std::string player_failed;
+  static test_windows::SuiteSession suite;
   test_support::TemporaryDirectory dir;
   bool server_stopped = false;
 };
 
-test_pulse::PulseServer* WasapiSink::server = nullptr;
-WindowsPlayer* WasapiSink::player = nullptr;
-std::string WasapiSink::wine_cannot_run;
-std::string WasapiSink::player_failed;
+test_windows::SuiteSession WasapiSink::suite;
 
 TEST_F(WasapiSink, EachFlagIsHeardOnItsSpeakerOnly) {
   ASSERT_EQ(ask("init " + std::to_string(BASS_INIT_SEVEN_ONE))[0], "1");
@@ -136,7 +115,7 @@ TEST_F(WasapiSink, EachFlagIsHeardOnItsSpeakerOnly) {
     ASSERT_NE(created[0], "0") << "error " << created[1];
     handles.push_back(created[0]);
   }
-  test_pulse::SinkRecording recording(*server);
+  test_pulse::SinkRecording recording(suite.server());
   for (const std::string& handle : handles) ASSERT_EQ(ask("start " + handle)[0], "1");
   for (const std::string& handle : handles) ASSERT_TRUE(ended(handle));
   for (std::size_t channel = 0; channel < channel_speakers.size(); ++channel) {
@@ -169,12 +148,12 @@ TEST_F(WasapiSink, EachFlagIsHeardOnItsSpeakerOnly) {
 // server's default sink as it was when wine started: a player of its own, started once the
 // default is the stereo sink.
 TEST_F(WasapiSink, TheSevenOneEndpointIsChosenOverAStereoDefault) {
-  server->add_stereo_sink("stereo");
-  server->set_default_sink("stereo");
+  suite.server().add_stereo_sink("stereo");
+  suite.server().set_default_sink("stereo");
   struct DefaultBack {
-    ~DefaultBack() { server->set_default_sink(test_pulse::sink_name); }
+    ~DefaultBack() { suite.server().set_default_sink(test_pulse::sink_name); }
   } default_back;
-  WindowsPlayer fresh(*server);
+  WindowsPlayer fresh(suite.server());
   const auto ask_fresh = [&](const std::string& command) { return words_of(fresh.ask(command)); };
   ASSERT_EQ(ask_fresh("init " + std::to_string(BASS_INIT_SEVEN_ONE))[0], "1");
   // Told once the output's thread runs.
@@ -185,7 +164,7 @@ TEST_F(WasapiSink, TheSevenOneEndpointIsChosenOverAStereoDefault) {
   const auto created = ask_fresh("stream " + sound("rear.wav", 440, 24000) + " " +
                                  std::to_string(BASS_PAIR_REAR | BASS_MEMBER_LEFT));
   ASSERT_NE(created[0], "0") << "error " << created[1];
-  test_pulse::SinkRecording recording(*server);
+  test_pulse::SinkRecording recording(suite.server());
   ASSERT_EQ(ask_fresh("start " + created[0])[0], "1");
   EXPECT_TRUE(heard(recording, test_pulse::sink_channel_named("rear-left"), 20000))
       << "the 7.1 sink never heard the sound";
@@ -200,7 +179,7 @@ TEST_F(WasapiSink, PlaysReportsAndIsPlayingUntilTheEnd) {
   EXPECT_EQ(ask("report"),
             (std::vector<std::string>{"1", "1", "WASAPI", "FL,FR,FC,LFE,RL,RR,SL,SR", "0"}))
       << "device open, MMCSS, the output, Windows's 7.1 slot order, no loss yet";
-  test_pulse::SinkRecording recording(*server);
+  test_pulse::SinkRecording recording(suite.server());
   const auto played = ask("play " + sound("second.wav", 440, 48000) + " " +
                           std::to_string(channel_speakers[0].flag));
   ASSERT_NE(played[0], "0") << "error " << played[1];
@@ -231,7 +210,7 @@ TEST_F(WasapiSink, SoundComesBackAfterTheServerRestarts) {
   ASSERT_EQ(ask("init " + std::to_string(BASS_INIT_SEVEN_ONE))[0], "1");
   {
     // The server goes under a stream that it plays: the tone has reached its sink.
-    test_pulse::SinkRecording recording(*server);
+    test_pulse::SinkRecording recording(suite.server());
     ASSERT_NE(ask("play " + sound("long.wav", 440, 48000 * 5) + " " +
                   std::to_string(channel_speakers[0].flag))[0],
               "0");
@@ -244,7 +223,7 @@ TEST_F(WasapiSink, SoundComesBackAfterTheServerRestarts) {
   ASSERT_TRUE(test_support::WaitUntil([] { return ask("report")[0] == "1"; }, back_patience, 50ms))
       << "the device never came back";
   EXPECT_EQ(ask("report")[4], "1") << "one loss, however often it was looked for";
-  test_pulse::SinkRecording recording(*server);
+  test_pulse::SinkRecording recording(suite.server());
   const auto played =
       ask("play " + sound("back.wav", 440, 24000) + " " + std::to_string(channel_speakers[0].flag));
   ASSERT_NE(played[0], "0") << "error " << played[1];
@@ -260,7 +239,7 @@ TEST_F(WasapiSink, FreeEndsWithinASecond) {
                   std::to_string(channel_speakers[0].flag))[0],
               "0");
     std::optional<test_pulse::FrozenServer> frozen;
-    if (state == Server::frozen) frozen.emplace(*server);
+    if (state == Server::frozen) frozen.emplace(suite.server());
     if (state == Server::gone) stop_server();
     const auto freed = ask("free");
     EXPECT_EQ(freed[0], "1");

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,8 +15,6 @@ namespace test_windows {
 
 namespace {
 
-// Making the wine prefix takes about ten seconds, far more on a loaded machine.
-constexpr auto start_patience = std::chrono::seconds(120);
 // Stopping the prefix's wineserver and removing the prefix take a few seconds more.
 constexpr auto stop_patience = std::chrono::seconds(60);
 
@@ -41,14 +38,13 @@ WineSession::WineSession(const std::string& program,
   }
   input_ = open_fifo(dir_.file("input"));
   output_ = open_fifo(dir_.file("output"));
-  std::vector<std::string> command{VARDENKOL_WINE_RUN};
-  command.insert(command.end(), wine_run_options.begin(), wine_run_options.end());
-  command.push_back(program);
-  wine_ = std::make_unique<test_support::ChildProcess>(
-      command, environment,
+  std::vector<std::string> arguments = wine_run_options;
+  arguments.push_back(program);
+  wine_ = std::make_unique<WineRun>(
+      arguments, environment,
       test_support::StandardStreams{dir_.file("input"), dir_.file("output"), dir_.file("log")});
   try {
-    if (const std::string ready = read_line(start_patience); ready != "ready") {
+    if (const std::string ready = read_line(kWineStartPatience); ready != "ready") {
       throw std::runtime_error("the program began with \"" + ready + "\"");
     }
   } catch (const std::runtime_error&) {
@@ -62,13 +58,11 @@ WineSession::~WineSession() {
   try {
     ask("quit", std::chrono::seconds(10));
   } catch (const std::exception&) {
-    // Ended already, or stuck: the signal below ends it.
+    // Ended already, or stuck: wine-run's end ends it.
   }
   close(input_);
-  if (!test_support::WaitUntil([this] { return !wine_->running(); }, stop_patience,
-                               std::chrono::milliseconds(20))) {
-    wine_->stop(SIGTERM, stop_patience);
-  }
+  (void)test_support::WaitUntil([this] { return !wine_->running(); }, stop_patience,
+                                std::chrono::milliseconds(20));
   close(output_);
 }
 

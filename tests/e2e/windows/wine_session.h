@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "environment.h"
 #include "temporary_directory.h"
+#include "wine_run.h"
 
 namespace test_windows {
 
@@ -45,7 +45,7 @@ class WineSession {
   int input_ = -1;
   int output_ = -1;
   std::string pending_;
-  std::unique_ptr<test_support::ChildProcess> wine_;
+  std::unique_ptr<WineRun> wine_;
 };
 
 // A Linux path as a Windows program's own texts write it, with backslashes.
