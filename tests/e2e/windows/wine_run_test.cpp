@@ -1,6 +1,7 @@
 // scripts/wine-run ended from outside: whatever ends it, even a SIGKILL, which runs no trap of
-// its own, takes the prefix with the program and the wineserver in it. Each case makes a wine
-// prefix of its own, in a TMPDIR of its own that names every process of it.
+// its own, or the end of the program that started it, takes the prefix with the program and
+// the wineserver in it. Each case makes a wine prefix of its own, in a TMPDIR of its own that
+// names every process of it.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,9 +12,10 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
 
+#include "child_process.h"
 #include "file_bytes.h"
 #include "process_state.h"
 #include "temporary_directory.h"
@@ -25,9 +27,16 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-TEST(WineRun, EndedBySignalLeavesNoProcessOrPrefixBehind) {
-  for (const int signal : {SIGKILL, SIGTERM}) {
-    SCOPED_TRACE(strsignal(signal));
+struct Ending {
+  const char* name;
+  int signal;
+  bool toStarter;  // the signal goes to a shell that started wine-run, not to wine-run
+};
+
+TEST(WineRun, EndedFromOutsideLeavesNoProcessOrPrefixBehind) {
+  for (const Ending& ending : {Ending{"killed", SIGKILL, false}, Ending{"stopped", SIGTERM, false},
+                               Ending{"its starter killed", SIGKILL, true}}) {
+    SCOPED_TRACE(ending.name);
     const test_support::TemporaryDirectory home("wine-run-home");
     const test_support::TemporaryDirectory files("wine-run-files");
     const std::string input = files.file("input");
@@ -35,8 +44,19 @@ TEST(WineRun, EndedBySignalLeavesNoProcessOrPrefixBehind) {
     // Held open, so that the player waits for its commands.
     const int held = open(input.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(held, 0);
-    test_windows::WineRun run({VARDENKOL_WINDOWS_PLAYER}, {{"TMPDIR", home.path().string()}},
-                              {input, files.file("output"), files.file("log")});
+    const test_support::Environment environment = {{"TMPDIR", home.path().string()}};
+    const test_support::StandardStreams streams = {input, files.file("output"), files.file("log")};
+    std::optional<test_windows::WineRun> wine;
+    std::optional<test_support::ChildProcess> starter;
+    if (ending.toStarter) {
+      // Not its last command, so that the shell waits for wine-run rather than becoming it.
+      starter.emplace(std::vector<std::string>{"/bin/sh", "-c", "\"$0\" \"$1\"; exit",
+                                               VARDENKOL_WINE_RUN, VARDENKOL_WINDOWS_PLAYER},
+                      environment, streams);
+    } else {
+      wine.emplace(std::vector<std::string>{VARDENKOL_WINDOWS_PLAYER}, environment, streams);
+    }
+    test_support::ChildProcess& run = starter ? *starter : *wine;
     const bool ready = test_support::WaitUntil(
         [&] {
           return test_support::ReadBytes(files.file("output")).starts_with("ready") ||
@@ -52,7 +72,7 @@ TEST(WineRun, EndedBySignalLeavesNoProcessOrPrefixBehind) {
     ASSERT_FALSE(test_support::ProcessesStartedWith(named).empty())
         << "no process names the prefix";
 
-    run.stop(signal, 60s);
+    run.stop(ending.signal, 60s);
     EXPECT_TRUE(test_support::WaitUntil(
         [&] {
           return test_support::ProcessesStartedWith(named).empty() && fs::is_empty(home.path());
