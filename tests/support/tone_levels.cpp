@@ -15,6 +15,24 @@ std::vector<float> sounding_part(const std::vector<float>& samples, float thresh
   return {first, last};
 }
 
+std::vector<float> without_gaps(const std::vector<float>& samples, float threshold) {
+  // Shorter quiet runs are a tone's own crossings of zero.
+  constexpr std::size_t shortest_gap = 16;
+  std::vector<float> kept;
+  kept.reserve(samples.size());
+  for (std::size_t from = 0; from < samples.size();) {
+    std::size_t quiet_end = from;
+    while (quiet_end < samples.size() && std::abs(samples[quiet_end]) <= threshold) ++quiet_end;
+    if (quiet_end - from < shortest_gap) {
+      kept.insert(kept.end(), samples.begin() + static_cast<std::ptrdiff_t>(from),
+                  samples.begin() + static_cast<std::ptrdiff_t>(quiet_end));
+    }
+    if (quiet_end < samples.size()) kept.push_back(samples[quiet_end]);
+    from = quiet_end + 1;
+  }
+  return kept;
+}
+
 double rms(const std::vector<float>& samples) {
   double sum = 0;
   for (float sample : samples) sum += static_cast<double>(sample) * sample;
@@ -36,10 +54,10 @@ double level_at(const std::vector<float>& samples, double frequency) {
 
 namespace {
 
-// `measure` of each 100 ms window of `samples`.
+// `measure` of each window of `samples`.
 template <typename Measure>
-std::vector<double> per_window(const std::vector<float>& samples, Measure measure) {
-  constexpr std::size_t window = 4800;
+std::vector<double> per_window(const std::vector<float>& samples, std::size_t window,
+                               Measure measure) {
   std::vector<double> values;
   for (std::size_t from = 0; from + window <= samples.size(); from += window) {
     values.push_back(
@@ -56,23 +74,18 @@ double median(std::vector<double> values) {
 
 }  // namespace
 
-double median_level_at(const std::vector<float>& samples, double frequency) {
-  return median(per_window(samples, [frequency](const std::vector<float>& window) {
-    return level_at(window, frequency);
+double median_level_at(const std::vector<float>& samples, double frequency, std::size_t window) {
+  return median(per_window(samples, window, [frequency](const std::vector<float>& part) {
+    return level_at(part, frequency);
   }));
 }
 
-double loudest_level_at(const std::vector<float>& samples, double frequency) {
-  const std::vector<double> levels = per_window(
-      samples,
-      [frequency](const std::vector<float>& window) { return level_at(window, frequency); });
-  return levels.empty() ? 0.0 : *std::max_element(levels.begin(), levels.end());
-}
-
-double tone_above_neighbours_at(const std::vector<float>& samples, double frequency) {
-  return median(per_window(samples, [frequency](const std::vector<float>& window) {
-    return level_at(window, frequency) -
-           std::max(level_at(window, frequency - 20), level_at(window, frequency + 20));
+double tone_above_neighbours_at(const std::vector<float>& samples, double frequency,
+                                std::size_t window) {
+  const double neighbour = 2 * 48000.0 / static_cast<double>(window);
+  return median(per_window(samples, window, [&](const std::vector<float>& part) {
+    return level_at(part, frequency) -
+           std::max(level_at(part, frequency - neighbour), level_at(part, frequency + neighbour));
   }));
 }
 

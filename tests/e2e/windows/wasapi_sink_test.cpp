@@ -32,9 +32,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using bass_test::channel_speakers;
-using bass_test::loudest_level_at;
+using bass_test::median_level_at;
 using bass_test::sounding_part;
 using bass_test::tone_above_neighbours_at;
+using bass_test::window_20_ms;
+using bass_test::without_gaps;
 using test_windows::WindowsPlayer;
 
 // The device is reopened about once a second, after wine's driver has found the server again.
@@ -49,6 +51,7 @@ std::vector<std::string> words_of(const std::string& answer) {
   return words;
 }
 
+// On a 50 Hz grid, which the short windows hold whole cycles of.
 double pitch_of(std::size_t channel) {
   return 300.0 + 150.0 * static_cast<double>(channel);
 }
@@ -106,38 +109,42 @@ class WasapiSink : public ::testing::Test {
 test_windows::SuiteSession WasapiSink::suite;
 
 TEST_F(WasapiSink, EachFlagIsHeardOnItsSpeakerOnly) {
+  constexpr std::size_t kToneFrames = 24000;
   ASSERT_EQ(ask("init " + std::to_string(BASS_INIT_SEVEN_ONE))[0], "1");
   std::vector<std::string> handles;
   for (std::size_t channel = 0; channel < channel_speakers.size(); ++channel) {
     const auto created =
-        ask("stream " + sound(std::to_string(channel) + ".wav", pitch_of(channel), 24000) + " " +
-            std::to_string(channel_speakers[channel].flag));
+        ask("stream " + sound(std::to_string(channel) + ".wav", pitch_of(channel), kToneFrames) +
+            " " + std::to_string(channel_speakers[channel].flag));
     ASSERT_NE(created[0], "0") << "error " << created[1];
     handles.push_back(created[0]);
   }
   test_pulse::SinkRecording recording(suite.server());
   for (const std::string& handle : handles) ASSERT_EQ(ask("start " + handle)[0], "1");
   for (const std::string& handle : handles) ASSERT_TRUE(ended(handle));
+  // What each speaker played, without the silence that wine's driver puts in under load.
+  const auto played = [&](std::size_t channel) {
+    return without_gaps(sounding_part(
+        recording.channel(test_pulse::sink_channel_named(channel_speakers[channel].name)), 1e-2F));
+  };
   for (std::size_t channel = 0; channel < channel_speakers.size(); ++channel) {
-    ASSERT_TRUE(
-        heard(recording, test_pulse::sink_channel_named(channel_speakers[channel].name), 20000))
-        << channel_speakers[channel].name << " is silent";
+    EXPECT_TRUE(test_support::WaitUntil(
+        [&] { return played(channel).size() >= kToneFrames * 3 / 4; }, 20s, 20ms))
+        << channel_speakers[channel].name << " played " << played(channel).size() << " frames";
   }
-  const std::vector<float> frames = recording.frames();
   for (std::size_t channel = 0; channel < channel_speakers.size(); ++channel) {
-    const std::vector<float> on_speaker =
-        sounding_part(test_pulse::sink_channel(
-                          frames, test_pulse::sink_channel_named(channel_speakers[channel].name)),
-                      1e-2F);
-    // Half a 0.5 tone's amplitude, in a window that wine's pulse driver did not skip in.
-    const double own = loudest_level_at(on_speaker, pitch_of(channel));
+    const std::vector<float> on_speaker = played(channel);
+    // Half a 0.5 tone's amplitude, throughout. Short windows: under load wine also drops
+    // stretches, and the tone jumps there.
+    const double own = median_level_at(on_speaker, pitch_of(channel), window_20_ms);
     EXPECT_GT(own, 0.2) << channel_speakers[channel].name;
-    // Below -40 dB: Debian 13's wine lays a floor of about -56 dB under every pitch, a skip
-    // under load clicks at every pitch (its neighbours as loud as the pitch itself), and a
-    // speaker that carried another channel's sound would hear its tone near full level.
+    // Below -40 dB: Debian 13's wine lays a floor of about -56 dB under every pitch, a jump
+    // where wine dropped a stretch clicks at every pitch (its neighbours as loud as the pitch
+    // itself), and a speaker that carried another channel's sound would hear its tone near
+    // full level.
     for (std::size_t other = 0; other < channel_speakers.size(); ++other) {
       if (other == channel) continue;
-      EXPECT_LT(tone_above_neighbours_at(on_speaker, pitch_of(other)), own / 100)
+      EXPECT_LT(tone_above_neighbours_at(on_speaker, pitch_of(other), window_20_ms), own / 100)
           << "channel " << other << " is heard on " << channel_speakers[channel].name;
     }
   }
