@@ -5,12 +5,12 @@
 // plugin, beside SDL_mixer at chunks of 512, 256 and 128 frames on each of SDL's drivers that
 // reach the server (its pulse driver; on PipeWire its PipeWire driver too).
 //
-// `windows`, on PulseAudio: the Windows bass.dll on WASAPI under wine (wine's pulse driver)
-// beside the Linux one on its own choice and beside SDL_mixer on SDL's WASAPI driver under
-// wine at chunks of 512, 256 and 128 frames (where the windows preset built its player, with
-// -DVARDENKOL_WINDOWS_SDL=ON). The Windows players are asked over a pipe; a call is timed
-// from the moment the command is sent, so their figures hold the pipe's way in as well, shown
-// apart as the round trip of a command that does nothing.
+// `windows`, on PulseAudio: the Windows bass.dll on WASAPI under wine (wine's pulse driver),
+// its starts while it plays and from its rest, beside the Linux one on its own choice and
+// beside SDL_mixer on SDL's WASAPI driver under wine at chunks of 512, 256 and 128 frames
+// (where the windows preset built its player, with -DVARDENKOL_WINDOWS_SDL=ON). The Windows players
+// are asked over a pipe; a call is timed from the moment the command is sent, so their figures hold
+// the pipe's way in as well, shown apart as the round trip of a command that does nothing.
 //
 // The players take turns in rounds, each round in another order, so that none always plays
 // first; the spread of the rounds' medians shows how far one round can be trusted. The
@@ -194,6 +194,10 @@ bool measure_windows(int triggers) {
   });
   contenders.emplace_back("Windows bass.dll",
                           [&] { return std::make_unique<Windows>(*wine, burst.path); });
+  // Its starts from the rest it takes after half a second with nothing to play.
+  contenders.emplace_back(
+      "Windows bass.dll rested", [&] { return std::make_unique<Windows>(*wine, burst.path); },
+      700ms);
   const std::unique_ptr<sink_bench::SdlUnderWine> sdl = sink_bench::SdlUnderWine::start(*server);
   for (const int chunk : sink_bench::sdl_chunks) {
     if (!sdl) break;
