@@ -1,6 +1,6 @@
 // The WASAPI output at rest, under wine on a private PulseAudio server (with-pulse-sink): once
-// the mixer has sounded nothing for half a second it asks for no frames until it is woken,
-// and a start from there is heard whole on its speaker.
+// the mixer has sounded nothing for half a second it asks for no frames until it is woken, a
+// start from there is heard whole on its speaker, and a device lost meanwhile is told once.
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ class CountingMixer final : public bass::Renderer {
     renders.fetch_add(1);
   }
   void underrun() override {}
-  void device_lost() override { lost.store(true); }
+  void device_lost() override { losses.fetch_add(1); }
   void placed(const bass::SinkPlace& /*place*/) override {}
   bool sounded() override { return sounding.load(); }
   void rest(std::shared_ptr<bass::Waker> waker) override {
@@ -62,7 +62,7 @@ class CountingMixer final : public bass::Renderer {
   std::atomic<int> renders{0};
   std::atomic<int> rests{0};
   std::atomic<bool> sounding{true};
-  std::atomic<bool> lost{false};
+  std::atomic<int> losses{0};
 
  private:
   std::mutex mutex_;
@@ -87,7 +87,7 @@ TEST(WasapiRest, AQuietOutputAsksForNothingUntilAStartWakesItAgainAndAgain) {
     mixer->start();
     EXPECT_GT(mixer->renders_in_a_second(), playing / 2) << "not woken by the start";
   }
-  EXPECT_FALSE(mixer->lost.load());
+  EXPECT_EQ(mixer->losses.load(), 0);
   opened.output.reset();
 }
 
@@ -126,6 +126,25 @@ TEST(WasapiRest, AStartFromRestIsHeardWholeOnItsSpeakerAlone) {
         << "sink channel " << channel << " carries sound";
   }
   EXPECT_EQ(BASS_Free(), 1);
+}
+
+// Last: the server does not come back.
+TEST(WasapiRest, ADeviceLostAtRestIsToldOnce) {
+  const char* stop_server = std::getenv("SERVER_STOP");
+  if (stop_server == nullptr) GTEST_SKIP() << "no server to stop";
+  bass::OpenedOutput opened = bass::open_wasapi_output(48000, 8);
+  ASSERT_NE(opened.output, nullptr) << "error " << opened.error;
+  auto mixer = std::make_shared<CountingMixer>();
+  mixer->sounding.store(false);
+  opened.output->start(mixer);
+  ASSERT_TRUE(test_support::WaitUntil([&] { return mixer->rests.load() == 1; }, 3s));
+
+  std::ofstream{stop_server};
+  EXPECT_TRUE(test_support::WaitUntil([&] { return mixer->losses.load() > 0; }, 5s))
+      << "the loss was never noticed";
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(mixer->losses.load(), 1);
+  opened.output.reset();
 }
 
 }  // namespace
