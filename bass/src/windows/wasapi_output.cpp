@@ -33,8 +33,8 @@ constexpr std::size_t period_frames = 128;
 constexpr std::size_t queued_periods = 4;
 // How long one wait for the device's event lasts before the pacing looks at it again.
 constexpr DWORD wait_slice_ms = 100;
-// After this long with nothing sounded the stream is stopped until the next start: wine's
-// engine and server otherwise mix and pace a stream of silence for days.
+// After this long with nothing sounded the stream is stopped until the next start: a stream of
+// silence costs the system's engine, and the sound server under wine, as much as a playing one.
 constexpr std::uint32_t rest_after_ms = 500;
 // How often a resting output looks whether its device is still there.
 constexpr DWORD rest_look_ms = 1000;
@@ -80,7 +80,7 @@ void name_this_thread(const wchar_t* name) {
 }
 
 // What wakes a resting output: the engine at the next start, stop() and the endpoint watch.
-// An event of its own, since wine keeps signalling the device's event on a stopped stream.
+// An event of its own, so that nothing the device still signals wakes a stopped stream.
 class Alarm final : public Waker {
  public:
   Alarm() : event_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
