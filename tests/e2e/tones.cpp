@@ -6,6 +6,7 @@
 
 #include "pulse_server.h"
 #include "sink_recording.h"
+#include "tone_levels.h"
 #include "wait_until.h"
 #include "wav_files.h"
 
@@ -22,12 +23,16 @@ int NearestChannel(double frequency) {
   return -1;
 }
 
-// Counting zero crossings is plenty for one clean tone.
+// Counting zero crossings is plenty for one clean tone. The silence that wine puts into an
+// underrun under load is left out: it would stretch the tone and lower its pitch.
 double FrequencyOf(const std::vector<float>& samples, std::size_t start, std::size_t end) {
+  const std::vector<float> tone =
+      bass_test::without_gaps({samples.begin() + static_cast<std::ptrdiff_t>(start),
+                               samples.begin() + static_cast<std::ptrdiff_t>(end)});
   std::size_t crossings = 0;
-  for (std::size_t at = start + 1; at < end; ++at)
-    if ((samples[at - 1] < 0) != (samples[at] < 0)) ++crossings;
-  return crossings / 2.0 * kSinkRate / static_cast<double>(end - start);
+  for (std::size_t at = 1; at < tone.size(); ++at)
+    if ((tone[at - 1] < 0) != (tone[at] < 0)) ++crossings;
+  return tone.empty() ? 0.0 : crossings / 2.0 * kSinkRate / static_cast<double>(tone.size());
 }
 
 }  // namespace
