@@ -51,8 +51,9 @@ class Renderer {
   virtual void placed(const SinkPlace& place) = 0;
   // Whether the latest render mixed any stream.
   virtual bool sounded() { return true; }
-  // The output asks for no frames until `waker` is called: at the next start of a stream, or
-  // at once when one started since the latest render. Not in a period's path: it may lock.
+  // `waker` is called at the next start of a stream, or at once when one started since the
+  // latest render. An output that rests asks for no frames until then; one that plays
+  // silence may write the start over it at once. Not in a period's path: it may lock.
   virtual void rest(std::shared_ptr<Waker> waker) { waker->wake(); }
 };
 

@@ -101,6 +101,8 @@ class PulseOutput : public std::enable_shared_from_this<PulseOutput> {
   void fill(std::size_t bytes, bool over_queued = false);
   void rest();
   void wake_up();
+  // Nothing sounds in what the server holds: the next start is written over it at once.
+  void start_over_silence();
   // The stream plays on another sink now.
   void placed(const SinkPlace& place);
   void underflowed();
@@ -120,6 +122,10 @@ class PulseOutput : public std::enable_shared_from_this<PulseOutput> {
   // The loop's.
   bool lost_ = false;  // the server or the stream has gone
   bool resting_ = false;
+  // Woken by the next start while it plays silence; asked once a silence, so that a wake
+  // without a start is not asked for again before something has sounded.
+  bool armed_ = false;
+  bool wake_asked_ = false;
   std::size_t quiet_frames_ = 0;
   // Deeper on a loaded machine that lets the server run dry.
   TargetDepth depth_{target_frames};
@@ -218,7 +224,13 @@ void PulseOutput::play(Renderer& renderer) {
   fill(pa_stream_writable_size(stream_));
   while (!stopping_.load() && !lost_) {
     if (pa_mainloop_iterate(loop_, 1, nullptr) < 0) lost_ = true;
-    if (woken_.exchange(false) && resting_ && !lost_) wake_up();
+    if (woken_.exchange(false) && !lost_) {
+      if (resting_) {
+        wake_up();
+      } else if (armed_) {
+        start_over_silence();
+      }
+    }
   }
   const bool tell = lost_ && !stopping_.load();
   release();
@@ -248,6 +260,8 @@ void PulseOutput::fill(std::size_t bytes, bool over_queued) {
         bytes = std::max<std::size_t>(bytes, pa_stream_get_buffer_attr(stream_)->tlength);
       }
       quiet_frames_ = 0;
+      armed_ = false;
+      wake_asked_ = false;
     } else {
       quiet_frames_ += frames;
     }
@@ -260,7 +274,20 @@ void PulseOutput::fill(std::size_t bytes, bool over_queued) {
     bytes -= frames * stride_;
   }
   if (const auto shallower = depth_.passed(TargetDepth::Clock::now())) ask_target(*shallower);
-  if (!resting_ && quiet_frames_ >= rest_after_ms * rate_ / 1000) rest();
+  if (!resting_ && quiet_frames_ >= rest_after_ms * rate_ / 1000) {
+    rest();
+  } else if (!resting_ && !wake_asked_ && quiet_frames_ >= depth_.held_at_most()) {
+    // Rather than waiting for the server's next request, which a loaded server sends late.
+    armed_ = true;
+    wake_asked_ = true;
+    renderer_->rest(std::make_shared<Waking>(shared_from_this()));
+  }
+}
+
+void PulseOutput::start_over_silence() {
+  armed_ = false;
+  quiet_frames_ = 0;
+  fill(pa_stream_get_buffer_attr(stream_)->tlength, true);
 }
 
 void PulseOutput::rest() {
@@ -271,6 +298,7 @@ void PulseOutput::rest() {
   }
   pa_operation_unref(cork);
   resting_ = true;
+  armed_ = false;
   renderer_->rest(std::make_shared<Waking>(shared_from_this()));
 }
 
