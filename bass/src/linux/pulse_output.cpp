@@ -103,6 +103,8 @@ class PulseOutput : public std::enable_shared_from_this<PulseOutput> {
   void wake_up();
   // Nothing sounds in what the server holds: the next start is written over it at once.
   void start_over_silence();
+  // Corks or uncorks the stream; false, with the stream lost, when the server refuses.
+  bool cork(bool corked);
   // The stream plays on another sink now.
   void placed(const SinkPlace& place);
   void underflowed();
@@ -291,12 +293,7 @@ void PulseOutput::start_over_silence() {
 }
 
 void PulseOutput::rest() {
-  pa_operation* cork = pa_stream_cork(stream_, 1, nullptr, nullptr);
-  if (cork == nullptr) {
-    lost_ = true;
-    return;
-  }
-  pa_operation_unref(cork);
+  if (!cork(true)) return;
   resting_ = true;
   armed_ = false;
   renderer_->rest(std::make_shared<Waking>(shared_from_this()));
@@ -304,15 +301,19 @@ void PulseOutput::rest() {
 
 void PulseOutput::wake_up() {
   resting_ = false;
-  quiet_frames_ = 0;
   // The start over the silence corked in the server, so that it waits behind none of it.
-  fill(pa_stream_get_buffer_attr(stream_)->tlength, true);
-  pa_operation* uncork = pa_stream_cork(stream_, 0, nullptr, nullptr);
-  if (uncork == nullptr) {
+  start_over_silence();
+  cork(false);
+}
+
+bool PulseOutput::cork(bool corked) {
+  pa_operation* operation = pa_stream_cork(stream_, corked ? 1 : 0, nullptr, nullptr);
+  if (operation == nullptr) {
     lost_ = true;
-    return;
+    return false;
   }
-  pa_operation_unref(uncork);
+  pa_operation_unref(operation);
+  return true;
 }
 
 void PulseOutput::placed(const SinkPlace& place) {
